@@ -1,0 +1,49 @@
+#include "platform/stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/exceptions.h"
+
+TEST(MemoryStream, WritesGrowAndReadsStopAtTheEnd) {
+    TMemoryStream stream;
+    const char text[] = "abcdef";
+    EXPECT_EQ(stream.Write(text, 6), 6);
+    EXPECT_EQ(stream.Size(), 6);
+    stream.SetPosition(4);
+    char buffer[8] = {};
+    EXPECT_EQ(stream.Read(buffer, 8), 2);
+    EXPECT_EQ(std::string(buffer, 2), "ef");
+    EXPECT_EQ(stream.Read(buffer, 1), 0);
+    EXPECT_EQ(stream.Seek(-3, TSeekOrigin::End), 3);
+    stream.Write("XY", 2);
+    EXPECT_EQ(std::string(stream.Bytes().begin(), stream.Bytes().end()), "abcXYf");
+}
+
+TEST(ConstMemoryStream, ReadsAViewAndRefusesWrites) {
+    const uint8_t bytes[] = {1, 2, 3};
+    TConstMemoryStream stream(bytes, 3);
+    uint8_t out[3] = {};
+    stream.ReadBuffer(out, 3);
+    EXPECT_EQ(out[2], 3);
+    EXPECT_THROW(stream.ReadBuffer(out, 1), EReadError);
+    EXPECT_THROW(stream.Write(out, 1), EStreamError);
+}
+
+TEST(FileStream, CreatesReadsBackAndReportsMissingFiles) {
+    const auto path = std::filesystem::temp_directory_path() / "pelo_stream_test.bin";
+    {
+        TFileStream out(path.string(), fmCreate);
+        out.WriteBuffer("hello", 5);
+    }
+    TFileStream in(path.string(), fmOpenRead);
+    EXPECT_EQ(in.Size(), 5);
+    in.SetPosition(1);
+    char buffer[4];
+    in.ReadBuffer(buffer, 4);
+    EXPECT_EQ(std::string(buffer, 4), "ello");
+    std::filesystem::remove(path);
+    EXPECT_THROW(TFileStream("/nonexistent/dir/file.gif", fmOpenRead), EFOpenError);
+}
