@@ -17,11 +17,24 @@ uint8_t ReadByteRaw(TStream& Stream) {
     return byte;
 }
 
-bool TryReadByte(TStream& Stream, uint8_t& Byte) { return Stream.Read(&Byte, 1) == 1; }
+bool TryReadByte(TStream& Stream, uint8_t& Byte) {
+    return Stream.Read(&Byte, 1) == 1;
+}
 
-void WriteByteRaw(TStream& Stream, uint8_t Byte) { Stream.WriteBuffer(&Byte, 1); }
+void WriteByteRaw(TStream& Stream, uint8_t Byte) {
+    Stream.WriteBuffer(&Byte, 1);
+}
 
-void PutBackByte(TStream& Stream) { Stream.Seek(-1, TSeekOrigin::Current); }
+void PutBackByte(TStream& Stream) {
+    Stream.Seek(-1, TSeekOrigin::Current);
+}
+
+void SkipBytes(TStream& Stream, int64_t Count) {
+    if (Count <= 0)
+        return;
+    const int64_t position = Stream.Position();
+    Stream.SetPosition(std::min(position + Count, std::max(position, Stream.Size())));
+}
 
 void ReadLinesFromSubBlocks(TStream& Stream, TStringList& Lines) {
     Lines.clear();

@@ -18,6 +18,8 @@ bool TryReadByte(TStream& Stream, uint8_t& Byte);
 void WriteByteRaw(TStream& Stream, uint8_t Byte);
 // Moves the stream back by one byte, to the byte just read.
 void PutBackByte(TStream& Stream);
+// Moves the stream forward by Count bytes, stopping at the end of the data.
+void SkipBytes(TStream& Stream, int64_t Count);
 
 // One string per data sub-block, each cut at its first zero byte; stops at a zero size or at
 // the end of the data.

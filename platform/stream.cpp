@@ -137,7 +137,7 @@ int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
     const int whence = Origin == TSeekOrigin::Beginning ? SEEK_SET
                        : Origin == TSeekOrigin::Current ? SEEK_CUR
-                                                         : SEEK_END;
+                                                        : SEEK_END;
     if (Origin == TSeekOrigin::Current && Offset == 0)
         return ftello(file_);
     if (fseeko(file_, Offset, whence) != 0)

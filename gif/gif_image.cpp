@@ -1,0 +1,112 @@
+#include "gif/gif_image.h"
+
+#include <algorithm>
+
+#include "gif/gif_defaults.h"
+#include "gif/gif_exception.h"
+#include "platform/stream.h"
+
+namespace {
+const char* const LoadingText = "Loading...";
+const char* const SavingText = "Saving...";
+} // namespace
+
+TGIFImage::TGIFImage()
+    : frames_(std::make_unique<TGIFImageList>(this)), header_(std::make_unique<TGIFHeader>(this)),
+      compressionKind_(DefaultCompressionKind) {
+    ClearImage();
+}
+
+TGIFImage::~TGIFImage() {
+    // Frames unlink themselves from the list and give back their pixels while the header and the
+    // list still exist.
+    frames_->ClearItems();
+}
+
+void TGIFImage::SetWidth(int Value) {
+    for (int i = 0; i < frames_->ItemCount(); ++i) {
+        const TGIFSubImage& frame = frames_->Frame(i);
+        if (Value < frame.Left() + frame.Width())
+            throw GIFException(GIFMessages::ImageWidthTooSmall);
+    }
+    if (Value != Width()) {
+        header_->ScreenRecord().Width = static_cast<uint16_t>(Value);
+        Changed(this);
+    }
+}
+
+void TGIFImage::SetHeight(int Value) {
+    for (int i = 0; i < frames_->ItemCount(); ++i) {
+        const TGIFSubImage& frame = frames_->Frame(i);
+        if (Value < frame.Top() + frame.Height())
+            throw GIFException(GIFMessages::ImageHeightTooSmall);
+    }
+    if (Value != Height()) {
+        header_->ScreenRecord().Height = static_cast<uint16_t>(Value);
+        Changed(this);
+    }
+}
+
+TGIFRevision TGIFImage::Revision() const {
+    TGIFRevision revision = revNone;
+    for (int i = 0; i < frames_->ItemCount() && revision != rev89a; ++i)
+        revision = std::max(revision, frames_->Frame(i).RequiredRevision());
+    return revision;
+}
+
+void TGIFImage::ClearImage() {
+    frames_->ClearItems();
+    header_->GlobalTable().EmptyTable();
+    header_->ScreenRecord().Width = 0;
+    header_->ScreenRecord().Height = 0;
+    header_->RefreshScreenPacked();
+}
+
+void TGIFImage::LoadFromStream(TStream& Stream) {
+    ReportProgress(this, psStarting, 0, false, LoadingText);
+    try {
+        ClearImage();
+        const int64_t start = Stream.Position();
+        try {
+            header_->LoadFromStream(Stream);
+            frames_->LoadFromStream(Stream, *this);
+            TGIFTrailer(this).LoadFromStream(Stream);
+        } catch (...) {
+            Stream.SetPosition(start);
+            throw;
+        }
+    } catch (...) {
+        ReportProgress(this, psEnding, 0, true, LoadingText);
+        throw;
+    }
+    ReportProgress(this, psEnding, 100, true, LoadingText);
+}
+
+void TGIFImage::SaveToStream(TStream& Stream) {
+    ReportProgress(this, psStarting, 0, false, SavingText);
+    try {
+        header_->SaveToStream(Stream);
+        frames_->SaveToStream(Stream);
+        TGIFTrailer(this).SaveToStream(Stream);
+    } catch (...) {
+        ReportProgress(this, psEnding, 0, true, SavingText);
+        throw;
+    }
+    ReportProgress(this, psEnding, 100, true, SavingText);
+}
+
+void TGIFImage::ReportWarning(TObject* Sender, TGIFReportLevel Level, const std::string& Message) {
+    if (OnModelWarning)
+        OnModelWarning(Sender, Level, Message);
+}
+
+void TGIFImage::ReportProgress(TObject* Sender, TProgressStage Stage, uint8_t PercentDone,
+                               bool RedrawNow, const std::string& Msg) {
+    Progress(Sender, Stage, PercentDone, RedrawNow, TRect{}, Msg);
+}
+
+void TGIFImage::ReservePixels(int64_t Count) {
+    if (Count > GIFPixelLimit - allocatedPixels_)
+        throw GIFException(GIFMessages::ImageTooLarge);
+    allocatedPixels_ += Count;
+}

@@ -1,0 +1,207 @@
+#include "gif/sub_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gif/gif_defaults.h"
+#include "gif/gif_exception.h"
+#include "gif/gif_image.h"
+#include "gif/graphic_control_extension.h"
+#include "gif/lzw_decoder.h"
+#include "gif/stream_io.h"
+#include "platform/stream.h"
+
+void TGIFFrameRecord::Decode(const uint8_t* Bytes) {
+    Separator = Bytes[0];
+    Left = static_cast<uint16_t>(Bytes[1] | (Bytes[2] << 8));
+    Top = static_cast<uint16_t>(Bytes[3] | (Bytes[4] << 8));
+    Width = static_cast<uint16_t>(Bytes[5] | (Bytes[6] << 8));
+    Height = static_cast<uint16_t>(Bytes[7] | (Bytes[8] << 8));
+    Packed = Bytes[9];
+}
+
+void TGIFFrameRecord::Encode(uint8_t* Bytes) const {
+    Bytes[0] = Separator;
+    Bytes[1] = Left & 0xFF;
+    Bytes[2] = Left >> 8;
+    Bytes[3] = Top & 0xFF;
+    Bytes[4] = Top >> 8;
+    Bytes[5] = Width & 0xFF;
+    Bytes[6] = Width >> 8;
+    Bytes[7] = Height & 0xFF;
+    Bytes[8] = Height >> 8;
+    Bytes[9] = Packed;
+}
+
+TGIFSubImage::TGIFSubImage(TGIFImage* OwnerImage)
+    : TGIFItem(OwnerImage), localTable_(*this), extensions_(*this) {}
+
+TGIFSubImage::~TGIFSubImage() {
+    if (TGIFImage* image = OwnerImage())
+        image->FrameList().ExtractItem(this).release();
+    // A quiet reset: going through SetFrameBounds here could report warnings (and a warning
+    // handler may raise) from a destructor.
+    extensions_.ClearItems();
+    localTable_.EmptyTable();
+    FreePixels();
+}
+
+TRect TGIFSubImage::FrameBounds() const {
+    return {Left(), Top(), Left() + Width(), Top() + Height()};
+}
+
+const TGIFColorMap& TGIFSubImage::ActiveTable() const {
+    if (localTable_.EntryCount() > 0)
+        return localTable_;
+    if (const TGIFImage* image = OwnerImage();
+        image && image->FileHeader().GlobalTable().EntryCount() > 0)
+        return image->FileHeader().GlobalTable();
+    return localTable_;
+}
+
+TGIFColorMap& TGIFSubImage::ActiveTable() {
+    return const_cast<TGIFColorMap&>(std::as_const(*this).ActiveTable());
+}
+
+bool TGIFSubImage::IsEmptyFrame() const {
+    return !pixels_ || pixelDataSize_ == 0 || Width() == 0 || Height() == 0;
+}
+
+void TGIFSubImage::ReleasePixelBudget() {
+    if (TGIFImage* image = OwnerImage())
+        image->ReleasePixels(pixelDataSize_);
+}
+
+void TGIFSubImage::AllocatePixels() {
+    FreePixels();
+    const int64_t size = static_cast<int64_t>(Width()) * Height();
+    if (size == 0)
+        return;
+    if (TGIFImage* image = OwnerImage())
+        image->ReservePixels(size);
+    pixels_ = std::make_unique<uint8_t[]>(static_cast<size_t>(size));
+    pixelDataSize_ = size;
+}
+
+void TGIFSubImage::FreePixels() {
+    ReleasePixelBudget();
+    pixels_.reset();
+    pixelDataSize_ = 0;
+}
+
+void TGIFSubImage::RequirePixels() {
+    if (!pixels_)
+        AllocatePixels();
+    if (pixelDataSize_ == 0)
+        throw GIFException(GIFMessages::ImageEmpty);
+}
+
+uint8_t* TGIFSubImage::PixelRow(int Y) {
+    if (Y < 0 || Y > Height() - 1)
+        throw GIFException(GIFMessages::InvalidPixelCoordinates);
+    RequirePixels();
+    return pixels_.get() + static_cast<int64_t>(Y) * Width();
+}
+
+uint8_t TGIFSubImage::PixelAt(int X, int Y) {
+    if (X < 0 || X > Width() - 1)
+        throw GIFException(GIFMessages::InvalidPixelCoordinates);
+    return PixelRow(Y)[X];
+}
+
+void TGIFSubImage::SetFrameBounds(int Left, int Top, int Width, int Height) {
+    const bool resized = Width != this->Width() || Height != this->Height();
+    record_.Left = static_cast<uint16_t>(Left);
+    record_.Top = static_cast<uint16_t>(Top);
+    record_.Width = static_cast<uint16_t>(Width);
+    record_.Height = static_cast<uint16_t>(Height);
+    if (resized)
+        AllocatePixels();
+
+    TGIFImage* image = OwnerImage();
+    if (!image)
+        return;
+    TGIFScreenRecord& screen = image->FileHeader().ScreenRecord();
+    bool reported = false;
+    const int right = this->Left() + this->Width();
+    const int bottom = this->Top() + this->Height();
+    if (screen.Width < right) {
+        if (screen.Width >= 1) {
+            ReportWarning(rlWarning, GIFMessages::ImageWidthTooSmall);
+            reported = true;
+        }
+        screen.Width = static_cast<uint16_t>(std::min(right, 0xFFFF));
+    }
+    if (screen.Height < bottom) {
+        if (screen.Height > 0) {
+            ReportWarning(rlWarning, GIFMessages::ImageHeightTooSmall);
+            reported = true;
+        }
+        screen.Height = static_cast<uint16_t>(std::min(bottom, 0xFFFF));
+    }
+    if (reported)
+        ReportWarning(rlWarning, GIFMessages::ImageExceedsScreen);
+}
+
+void TGIFSubImage::ResetFrame() {
+    extensions_.ClearItems();
+    localTable_.EmptyTable();
+    FreePixels();
+    SetFrameBounds(Left(), Top(), Width(), 0);
+    SetFrameBounds(Left(), Top(), 0, 0);
+    hasTransparency_ = false;
+    controlBlock_ = nullptr;
+}
+
+TGIFRevision TGIFSubImage::RequiredRevision() const {
+    return localTable_.SortedByUse() || extensions_.ItemCount() > 0 ? rev89a : rev87a;
+}
+
+void TGIFSubImage::LoadFromStream(TStream& Stream) {
+    ResetFrame();
+    extensions_.LoadFromStream(Stream, *this);
+
+    uint8_t byte = 0;
+    if (!TryReadByte(Stream, byte))
+        return;
+    PutBackByte(Stream);
+    if (byte == ';' || byte == 0)
+        return; // a frame of extensions only
+
+    uint8_t descriptor[TGIFFrameRecord::Size];
+    ReadExact(Stream, descriptor, sizeof descriptor);
+    record_.Decode(descriptor);
+
+    if (record_.Width == 0 || record_.Height == 0) {
+        const TGIFScreenRecord& screen = OwnerImage()->FileHeader().ScreenRecord();
+        record_.Height = screen.Height;
+        record_.Width = screen.Width;
+        ReportWarning(rlWarning, GIFMessages::ImageExceedsScreen);
+    }
+
+    if (record_.Packed & 0x80) {
+        const int count = 2 << (record_.Packed & 7);
+        if (count < 2 || count > TGIFColorMap::MaxEntries)
+            throw GIFException(GIFMessages::InvalidImageColors);
+        localTable_.ReadEntries(Stream, count);
+    }
+
+    DecodeFramePixels(*this, Stream);
+}
+
+void TGIFSubImage::SaveToStream(TStream& Stream) {
+    (void)Stream;
+    throw EInvalidGraphicOperation("Writing is not available yet");
+}
+
+void DecodeFramePixels(TGIFSubImage& Frame, TStream& Stream) {
+    Frame.AllocatePixels();
+    uint8_t* pixels = Frame.PixelData();
+    const uint8_t fill = Frame.HasTransparency() && Frame.ControlBlock()
+                             ? Frame.ControlBlock()->TransparentEntry()
+                             : 0;
+    if (pixels && fill != 0)
+        std::memset(pixels, fill, static_cast<size_t>(Frame.PixelDataSize()));
+    DecodeLZWPixels(Stream, pixels, Frame.Width(), Frame.Height(), Frame.InterlaceFlag(),
+                    [&Frame](const char* Message) { Frame.ReportWarning(rlWarning, Message); });
+}
