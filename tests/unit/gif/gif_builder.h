@@ -2,6 +2,7 @@
 // including the malformed ones no encoder would write.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <initializer_list>
@@ -21,9 +22,10 @@ inline TColor TestColor(int Index) {
 // LZW image data for Indices: the minimum code size byte, the codes in sub-blocks of at most 255
 // bytes, and the block terminator. Every pixel is sent as a literal code. The code width follows
 // the decoder's table growth, and a clear code restarts the table before it fills up, so the data
-// is valid for any GIF decoder. Without the end code the data stops after the last pixel.
+// is valid for any GIF decoder. The end code goes before pixel EndCodeAt (after the last pixel
+// by default); pixels after it are still sent, as the bits a decoder finds past the end code.
 inline std::vector<uint8_t> EncodeImageData(std::span<const uint8_t> Indices, int MinCodeSize = 8,
-                                            bool WithEndCode = true) {
+                                            size_t EndCodeAt = SIZE_MAX) {
     const int clearCode = 1 << MinCodeSize;
     const int endCode = clearCode + 1;
     int width = 0;
@@ -52,7 +54,11 @@ inline std::vector<uint8_t> EncodeImageData(std::span<const uint8_t> Indices, in
 
     clear();
     put(clearCode);
-    for (uint8_t index : Indices) {
+    EndCodeAt = std::min(EndCodeAt, Indices.size());
+    for (size_t i = 0; i < Indices.size(); ++i) {
+        if (i == EndCodeAt)
+            put(endCode);
+        const uint8_t index = Indices[i];
         assert(index < clearCode);
         put(index);
         if (firstAfterClear) {
@@ -70,7 +76,7 @@ inline std::vector<uint8_t> EncodeImageData(std::span<const uint8_t> Indices, in
             clear();
         }
     }
-    if (WithEndCode)
+    if (EndCodeAt == Indices.size())
         put(endCode);
     if (bitCount > 0)
         codes.push_back(static_cast<uint8_t>(bits));
@@ -170,8 +176,8 @@ public:
         return Raw({Packed});
     }
     GifBuilder& ImageData(std::span<const uint8_t> Indices, int MinCodeSize = 8,
-                          bool WithEndCode = true) {
-        return Raw(EncodeImageData(Indices, MinCodeSize, WithEndCode));
+                          size_t EndCodeAt = SIZE_MAX) {
+        return Raw(EncodeImageData(Indices, MinCodeSize, EndCodeAt));
     }
     // A descriptor without a local table, followed by its image data.
     GifBuilder& Image(uint16_t Left, uint16_t Top, uint16_t Width, uint16_t Height,
