@@ -10,7 +10,7 @@
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
 #include "platform/stream.h"
-#include "tests/unit/gif/gif_builder.h"
+#include "tests/support/gif_builder.h"
 #include "tests/unit/gif/load_recorder.h"
 
 namespace {

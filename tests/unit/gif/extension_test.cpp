@@ -15,7 +15,7 @@
 #include "gif/stream_io.h"
 #include "gif/text_extension.h"
 #include "platform/stream.h"
-#include "tests/unit/gif/gif_builder.h"
+#include "tests/support/gif_builder.h"
 #include "tests/unit/gif/load_recorder.h"
 
 namespace {

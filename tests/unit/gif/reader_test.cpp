@@ -12,7 +12,7 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "platform/stream.h"
-#include "tests/unit/gif/gif_builder.h"
+#include "tests/support/gif_builder.h"
 #include "tests/unit/gif/load_recorder.h"
 
 namespace {
