@@ -114,7 +114,7 @@ TEST_P(CorpusFile, ReadsLikeGiflib) {
         else
             frames.push_back(&frame);
     }
-    EXPECT_EQ(extensionOnly, theirs.TrailingExtensionCount);
+    EXPECT_EQ(extensionOnly, static_cast<int>(theirs.TrailingExtensions.size()));
     ASSERT_EQ(frames.size(), theirs.Frames.size());
 
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -127,7 +127,7 @@ TEST_P(CorpusFile, ReadsLikeGiflib) {
         EXPECT_EQ(ours.Height(), expected.Height);
         EXPECT_EQ(ours.InterlaceFlag(), expected.Interlaced);
         EXPECT_EQ(TableBytes(ours.LocalTable()), expected.LocalColors);
-        EXPECT_EQ(ours.FrameExtensions().ItemCount(), expected.ExtensionCount);
+        EXPECT_EQ(ours.FrameExtensions().ItemCount(), static_cast<int>(expected.Extensions.size()));
 
         const TGIFGraphicControlExtension* control = ours.ControlBlock();
         ASSERT_EQ(control != nullptr, expected.HasControl);

@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+// One extension block as giflib keeps it: its label and its data sub-blocks (the first holds the
+// fixed part, e.g. an application identity). giflib drops extensions without data sub-blocks.
+struct GiflibExtension {
+    int Label = 0;
+    std::vector<std::vector<uint8_t>> SubBlocks;
+};
+
 struct GiflibFrame {
     int Left = 0;
     int Top = 0;
@@ -16,8 +23,8 @@ struct GiflibFrame {
     bool Interlaced = false;
     std::vector<uint8_t> LocalColors; // red, green, blue per entry; empty without a local table
     std::vector<uint8_t> Pixels;      // colour indices, rows top to bottom (de-interlaced)
-    int ExtensionCount = 0;           // extension blocks between the previous image and this one
-    bool HasControl = false;          // the first graphic control extension of the frame, if any
+    std::vector<GiflibExtension> Extensions; // between the previous image and this one
+    bool HasControl = false; // the first graphic control extension of the frame, if any
     int Delay = 0;
     int Disposal = 0;
     int TransparentIndex = -1; // -1 when the transparent flag is clear
@@ -32,8 +39,8 @@ struct GiflibImage {
     int GlobalBits = 0;
     std::vector<uint8_t> GlobalColors;
     std::vector<GiflibFrame> Frames;
-    int TrailingExtensionCount = 0; // extension blocks after the last image
-    int LoopCount = -1;             // of the first loop application extension; -1 without one
+    std::vector<GiflibExtension> TrailingExtensions; // after the last image
+    int LoopCount = -1; // of the first loop application extension; -1 without one
 };
 
 namespace giflib_view {
@@ -49,27 +56,38 @@ inline std::vector<uint8_t> Colors(const ColorMapObject* Map) {
 }
 
 // giflib keeps the first data sub-block of an extension under its label and every further
-// sub-block as a continuation block; an extension with no data sub-block is not kept at all.
-inline int CountExtensions(int Count, const ExtensionBlock* Blocks) {
-    int extensions = 0;
-    for (int i = 0; i < Count; ++i)
-        extensions += Blocks[i].Function != CONTINUE_EXT_FUNC_CODE;
+// sub-block as a continuation block.
+inline std::vector<GiflibExtension> Extensions(int Count, const ExtensionBlock* Blocks) {
+    std::vector<GiflibExtension> extensions;
+    for (int i = 0; i < Count; ++i) {
+        if (Blocks[i].Function != CONTINUE_EXT_FUNC_CODE || extensions.empty())
+            extensions.push_back({Blocks[i].Function, {}});
+        extensions.back().SubBlocks.emplace_back(Blocks[i].Bytes,
+                                                 Blocks[i].Bytes + Blocks[i].ByteCount);
+    }
     return extensions;
 }
 
-inline int FindLoopCount(int Count, const ExtensionBlock* Blocks) {
-    for (int i = 0; i + 1 < Count; ++i) {
-        const ExtensionBlock& identity = Blocks[i];
-        if (identity.Function != APPLICATION_EXT_FUNC_CODE || identity.ByteCount != 11)
+inline bool IsLoopIdentity(const std::vector<uint8_t>& Identity) {
+    const auto is = [&Identity](const char* Text) {
+        return Identity.size() == 11 && std::memcmp(Identity.data(), Text, 11) == 0;
+    };
+    return is("NETSCAPE2.0") || is("ANIMEXTS1.0");
+}
+
+// The count of the last loop sub-block of the first loop extension, or -1.
+inline int FindLoopCount(const std::vector<GiflibExtension>& Extensions) {
+    for (const GiflibExtension& extension : Extensions) {
+        if (extension.Label != APPLICATION_EXT_FUNC_CODE ||
+            !IsLoopIdentity(extension.SubBlocks.front()))
             continue;
-        if (std::memcmp(identity.Bytes, "NETSCAPE2.0", 11) != 0 &&
-            std::memcmp(identity.Bytes, "ANIMEXTS1.0", 11) != 0)
-            continue;
-        for (int j = i + 1; j < Count && Blocks[j].Function == CONTINUE_EXT_FUNC_CODE; ++j) {
-            const ExtensionBlock& data = Blocks[j];
-            if (data.ByteCount >= 3 && (data.Bytes[0] & 7) == 1)
-                return data.Bytes[1] | (data.Bytes[2] << 8);
+        int count = 0;
+        for (size_t i = 1; i < extension.SubBlocks.size(); ++i) {
+            const std::vector<uint8_t>& data = extension.SubBlocks[i];
+            if (data.size() >= 3 && (data[0] & 7) == 1)
+                count = data[1] | (data[2] << 8);
         }
+        return count;
     }
     return -1;
 }
@@ -107,8 +125,8 @@ inline GiflibImage ReadWithGiflib(const std::string& Path) {
         frame.LocalColors = giflib_view::Colors(saved.ImageDesc.ColorMap);
         frame.Pixels.assign(saved.RasterBits,
                             saved.RasterBits + static_cast<size_t>(frame.Width) * frame.Height);
-        frame.ExtensionCount =
-            giflib_view::CountExtensions(saved.ExtensionBlockCount, saved.ExtensionBlocks);
+        frame.Extensions =
+            giflib_view::Extensions(saved.ExtensionBlockCount, saved.ExtensionBlocks);
         GraphicsControlBlock control;
         if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
             frame.HasControl = true;
@@ -117,12 +135,11 @@ inline GiflibImage ReadWithGiflib(const std::string& Path) {
             frame.TransparentIndex = control.TransparentColor;
         }
         if (image.LoopCount < 0)
-            image.LoopCount =
-                giflib_view::FindLoopCount(saved.ExtensionBlockCount, saved.ExtensionBlocks);
+            image.LoopCount = giflib_view::FindLoopCount(frame.Extensions);
         image.Frames.push_back(std::move(frame));
     }
-    image.TrailingExtensionCount =
-        giflib_view::CountExtensions(gif->ExtensionBlockCount, gif->ExtensionBlocks);
+    image.TrailingExtensions =
+        giflib_view::Extensions(gif->ExtensionBlockCount, gif->ExtensionBlocks);
     DGifCloseFile(gif, &error);
     return image;
 }
