@@ -34,6 +34,16 @@ std::vector<uint8_t> TwoFrames(std::initializer_list<uint8_t> Between = {}) {
     return OneFrame().Raw(Between).Image(1, 0, 2, 2, SecondPixels).Trailer().Bytes();
 }
 
+// The second frame's descriptor starts with 0x77 instead of "," and follows a comment.
+std::vector<uint8_t> OddSeparator() {
+    return OneFrame()
+        .Comment("x")
+        .Raw({0x77, 1, 0, 0, 0, 2, 0, 2, 0, 0})
+        .ImageData(SecondPixels)
+        .Trailer()
+        .Bytes();
+}
+
 } // namespace
 
 TEST(ReaderSignature, AcceptsAnyCaseAPrefixOfFourBytesAndAnyRevision) {
@@ -206,6 +216,53 @@ TEST(ReaderFrames, StrayByteBetweenFramesEndsTheFrameListWithTwoWarnings) {
     EXPECT_EQ(FramePixels(image.FrameList().Frame(0)), FirstPixels);
 }
 
+TEST(ReaderWarnings, ComeFromTheObjectThatFoundTheProblem) {
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        Messages Reports; // class of the sender: message
+    };
+    const Case cases[] = {
+        {"stray byte",
+         TwoFrames({0x99}),
+         {"TGIFImageList: Unknown GIF block type", "TGIFTrailer: Invalid Image trailer"}},
+        {"frame without width",
+         GifBuilder().Signature().Screen(4, 2).Image(0, 0, 0, 2, FirstPixels).Bytes(),
+         {"TGIFSubImage: Image exceeds Logical Screen size"}},
+        {"data after an extension",
+         OddSeparator(),
+         {"TGIFExtensionList: Invalid extension introducer"}},
+        {"graphic control cut short",
+         OneFrame().Raw({0x21, 0xF9, 4}).Bytes(),
+         {"TGIFGraphicControlExtension: Premature end of data"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGIFImage image;
+        Messages reports;
+        image.OnModelWarning = [&reports](TObject* Sender, TGIFReportLevel,
+                                          const std::string& Message) {
+            reports.push_back(Sender->ClassName() + ": " + Message);
+        };
+        TConstMemoryStream stream(c.Bytes.data(), static_cast<int64_t>(c.Bytes.size()));
+        image.LoadFromStream(stream);
+        EXPECT_EQ(reports, c.Reports);
+    }
+}
+
+TEST(ReaderFrames, AnyByteEndingTheExtensionsIntroducesTheImageDescriptor) {
+    TGIFImage image;
+    const LoadOutcome outcome = LoadGif(image, OddSeparator());
+    EXPECT_EQ(outcome.Error, "");
+    EXPECT_EQ(outcome.Warnings, Messages{GIFMessages::InvalidExtensionIntroducer});
+    ASSERT_EQ(image.FrameList().ItemCount(), 2);
+    const TGIFSubImage& second = image.FrameList().Frame(1);
+    EXPECT_EQ(second.FrameRecord().Separator, 0x77);
+    EXPECT_EQ(second.FrameBounds(), (TRect{1, 0, 3, 2}));
+    EXPECT_EQ(second.FrameExtensions().ItemCount(), 1);
+    EXPECT_EQ(FramePixels(second), SecondPixels);
+}
+
 TEST(ReaderFrames, TrailingCommentBecomesAnExtensionOnlyFrame) {
     const std::vector<uint8_t> bytes = OneFrame().Comment("made by hand").Trailer().Bytes();
     TGIFImage image;
@@ -286,10 +343,12 @@ TEST(ReaderFailures, FatalErrorsRestoreTheStreamAndKeepTheFramesReadBefore) {
     auto cut = [&](int64_t End) {
         return std::vector<uint8_t>(whole.begin(), whole.begin() + End);
     };
-    std::vector<uint8_t> unknownLabel = cut(afterFirstFrame);
-    unknownLabel.insert(unknownLabel.end(), {0x21, 0xFA, 1, 0, 0});
-    std::vector<uint8_t> textCut = cut(afterFirstFrame);
-    textCut.insert(textCut.end(), {0x21, 0x01, 12, 0, 0});
+    // The first frame, then Tail.
+    auto after = [&](std::string_view Tail) {
+        std::vector<uint8_t> bytes = cut(afterFirstFrame);
+        bytes.insert(bytes.end(), Tail.begin(), Tail.end());
+        return bytes;
+    };
 
     struct Case {
         const char* Name;
@@ -302,8 +361,15 @@ TEST(ReaderFailures, FatalErrorsRestoreTheStreamAndKeepTheFramesReadBefore) {
         {"cut in the global table", cut(inGlobalTable), GIFMessages::PrematureEnd, 0},
         {"cut in an image descriptor", cut(afterFirstFrame + 6), GIFMessages::PrematureEnd, 1},
         {"cut in a local table", cut(inLocalTable), GIFMessages::PrematureEnd, 1},
-        {"cut in a plain text header", textCut, GIFMessages::PrematureEnd, 1},
-        {"label 0xFA", unknownLabel, GIFMessages::UnknownExtension, 1},
+        {"cut in a plain text header", after("!\x01\x0C\x01"), GIFMessages::PrematureEnd, 1},
+        {"cut in a comment sub-block",
+         after("!\xFE\x0A"
+               "abc"),
+         GIFMessages::PrematureEnd, 1},
+        {"cut in an application identity", after("!\xFF\x0BNETSC"), GIFMessages::PrematureEnd, 1},
+        {"cut in a loop sub-block", after("!\xFF\x0BNETSCAPE2.0\x03\x01\x05"),
+         GIFMessages::PrematureEnd, 1},
+        {"label 0xFA", after("!\xFA\x01\x01"), GIFMessages::UnknownExtension, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
