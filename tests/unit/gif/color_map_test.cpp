@@ -108,8 +108,11 @@ TEST(ColorMapFind, UnsortedFindsTheHighestMatchAndSortedTheLowest) {
     EXPECT_EQ(table.FindColor(TestColor(5)), 5);
     EXPECT_EQ(table.FindColor(MakeColor(1, 2, 3)), -1);
 
+    EXPECT_EQ(image.Revision(), rev87a);
     ASSERT_TRUE(table.SortByUse());
     EXPECT_TRUE(table.SortedByUse());
+    // A table sorted by use needs the newer revision.
+    EXPECT_EQ(image.Revision(), rev89a);
     EXPECT_EQ(Colors(table), (std::vector<TColor>{twice, twice, TestColor(1)}));
     EXPECT_EQ(table.FindColor(twice), 0);
     EXPECT_EQ(FramePixels(frame), (std::vector<uint8_t>{0, 0, 0, 0, 1, 1, 1, 2}));
