@@ -1,5 +1,7 @@
 #include "gif/lzw_decoder.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "gif/gif_exception.h"
@@ -13,8 +15,12 @@
 // string can no longer change. An entry is "fixed" when its prefix was already in the table when
 // it was made (prefix < own slot) and that prefix is fixed too; values below the clear code are
 // fixed strings of one value. Such a string stays the same until the next clear code, so its
-// length is known and it is written backwards from its end by walking the prefix chain, or copied
-// from an earlier place in the pixels where the same string was written whole.
+// length is known, and it is copied from an earlier place in the pixels where the same string
+// was written whole, or else written backwards from its end by walking the prefix chain.
+//
+// Where a copy lies: an entry is the string output before it was made followed by the first
+// value of the string output when it was made, and the two lie side by side in the pixels unless
+// a row ended in between. A value below the clear code lies wherever it was written first.
 //
 // Every other case takes the plain path, the value stack, step for step: entries made from a
 // previous code at or beyond the next free slot (their strings change while later slots fill, and
@@ -40,6 +46,7 @@ constexpr int kBufferBytes = kStaleBytes + kMaxSubBlock + kSpareBytes;
 constexpr int kLoadBytes = 4;
 constexpr int kBufferSpace = kBufferBytes + kLoadBytes - 1;
 constexpr uint32_t kNoOrigin = UINT32_MAX;
+constexpr int64_t kNoOffset = INT64_MAX / 2; // far beyond any pixel
 // Strings copied from earlier pixels move in chunks of this size; a chunk may spill up to
 // kCopyChunk - 1 bytes past the string, into pixels not yet decoded.
 constexpr int kCopyChunk = 16;
@@ -49,13 +56,20 @@ inline uint32_t LoadLittleEndian32(const uint8_t* Bytes) {
            static_cast<uint32_t>(Bytes[2]) << 16 | static_cast<uint32_t>(Bytes[3]) << 24;
 }
 
-// All decoding state of one call. Fields that the inner loop changes are copied into locals there
-// and written back before any plain step runs.
+// What the fast path needs of an entry, in one 8-byte load.
+struct TEntry {
+    uint32_t Origin; // offset in the pixels of a copy of a fixed entry's string, or kNoOrigin
+    uint16_t Length; // length of a fixed entry's string; 0 when not fixed or not filled
+    uint16_t Prefix; // the code whose string this entry extends
+};
+
+// All decoding state of one call. The inner loop keeps the fields it changes in locals and
+// writes them back before any plain step runs.
 struct TLZWDecoder {
     TStream& Stream;              // image data, read one sub-block at a time
     const TDecoderReport& Report; // sink for the non-fatal reports
     uint8_t* const Pixels;        // first pixel of the frame; origins count from here
-    const bool OriginsUsable;     // the frame is small enough for 32-bit origins
+    const int64_t PixelCount;     // Width * Height
     const uint8_t FillValue;      // what undecoded pixels hold; restores spilled chunk bytes
     const int MinCodeSize;        // the first byte of the image data, 0..11
     const int ClearCode;          // 1 << MinCodeSize
@@ -67,10 +81,8 @@ struct TLZWDecoder {
     // also the first value of PreviousCode's string.
     uint8_t FirstValue = 0;
     int PreviousCode = 0;          // the code read before the current one
-    uint16_t Prefix[kTableSize];   // for entry e, the code whose string e extends
+    TEntry Entries[kTableSize];    // prefix, string length and copy origin of every entry
     uint8_t Suffix[kTableSize];    // for entry e, the last value of its string (low 8 bits)
-    uint16_t Length[kTableSize];   // length of a fixed entry's string; 0: not fixed (or unused)
-    uint32_t Origin[kTableSize];   // where a copy of a fixed entry's string lies in Pixels
     uint8_t Stack[kStackSize];     // values of a string, pushed last to first
     int Depth = 0;                 // values on the stack
     uint8_t Buffer[kBufferSpace];  // 2 stale bytes, the current sub-block, zero padding
@@ -79,30 +91,31 @@ struct TLZWDecoder {
     int BufferBytes = kStaleBytes; // 2 + size of the current sub-block
     bool FirstCall = true;         // no code has been requested yet
     bool TerminatorSeen = false;   // the bit reader has met a zero-size sub-block
-    // Where the last output string lies when it was written whole and equals the table string of
-    // PreviousCode (null otherwise): the next entry is that string plus one value, so it can be
-    // copied from here.
-    const uint8_t* LastStart = nullptr;
-    const uint8_t* LastEnd = nullptr;
+    // A string at offset o of length n serves as a copy source only if o + n <= SourceLimit: its
+    // chunks then stay inside the pixels (with an interlaced frame a source may lie after the
+    // row being filled), and o fits an origin.
+    const int64_t SourceLimit;
+    // Where the last output string starts in the pixels, when it was written whole and straight
+    // (it then is PreviousCode's string); kNoOffset otherwise. The next entry made starts there
+    // if its first value follows right behind.
+    int64_t LastOffset = kNoOffset;
     // Where the next decoded value goes and the end of the row (or frame) being filled; kept up to
     // date before every plain step so a failure can undo a chunk's spill.
     uint8_t* Cursor = nullptr;
     uint8_t* SegmentEnd = nullptr;
 
     TLZWDecoder(TStream& Stream_, const TDecoderReport& Report_, uint8_t* Pixels_,
-                int64_t PixelCount, int MinCodeSize_)
-        : Stream(Stream_), Report(Report_), Pixels(Pixels_),
-          OriginsUsable(PixelCount < static_cast<int64_t>(kNoOrigin)),
-          FillValue(PixelCount > 0 ? Pixels_[0] : 0), MinCodeSize(MinCodeSize_),
-          ClearCode(1 << MinCodeSize_), EndCode(ClearCode + 1) {
+                int64_t PixelCount_, int MinCodeSize_)
+        : Stream(Stream_), Report(Report_), Pixels(Pixels_), PixelCount(PixelCount_),
+          FillValue(PixelCount_ > 0 ? Pixels_[0] : 0), MinCodeSize(MinCodeSize_),
+          ClearCode(1 << MinCodeSize_), EndCode(ClearCode + 1),
+          SourceLimit(std::min<int64_t>(PixelCount_, kNoOrigin) - (kCopyChunk - 1)) {
         // Entries below the clear code are single values for good; every other entry reads as
         // prefix 0, suffix 0 until it is filled.
         for (int e = 0; e < kTableSize; ++e) {
             const bool literal = e < ClearCode;
-            Prefix[e] = 0;
+            Entries[e] = {kNoOrigin, static_cast<uint16_t>(literal ? 1 : 0), 0};
             Suffix[e] = literal ? static_cast<uint8_t>(e) : 0;
-            Length[e] = literal ? 1 : 0;
-            Origin[e] = kNoOrigin;
         }
         std::memset(Buffer, 0, sizeof Buffer);
         NextSlot = ClearCode + 2;
@@ -178,37 +191,34 @@ struct TLZWDecoder {
         Stack[Depth++] = Value;
     }
 
-    void AddEntry(uint8_t First, const uint8_t* StringStart) {
+    // The origin of a string of Length values at Offset, if it can serve as a copy source.
+    uint32_t SourceOrigin(int64_t Offset, int Length) const {
+        return Offset + Length <= SourceLimit ? static_cast<uint32_t>(Offset) : kNoOrigin;
+    }
+
+    // Fills the next free slot with PreviousCode's string plus First. Offset is where that string
+    // lies in the pixels, when it does; only fixed entries keep an origin.
+    void AddEntry(uint8_t First, int64_t Offset) {
         if (NextSlot > kLastSlot)
             return;
-        const int slot = NextSlot;
-        Prefix[slot] = static_cast<uint16_t>(PreviousCode);
-        Suffix[slot] = First;
         // Filled and single-value entries are the only ones with a length, so the new entry is
         // fixed exactly when its prefix is.
-        const int prefixLength = Length[PreviousCode];
-        Length[slot] = static_cast<uint16_t>(prefixLength == 0 ? 0 : prefixLength + 1);
-        Origin[slot] = OriginOf(StringStart);
-        NextSlot = slot + 1;
+        const int prefixLength = Entries[PreviousCode].Length;
+        Entries[NextSlot] = {prefixLength == 0 ? kNoOrigin : SourceOrigin(Offset, prefixLength + 1),
+                             static_cast<uint16_t>(prefixLength == 0 ? 0 : prefixLength + 1),
+                             static_cast<uint16_t>(PreviousCode)};
+        Suffix[NextSlot] = First;
+        ++NextSlot;
         if (NextSlot >= WidthLimit && WidthLimit <= kLastSlot) {
             WidthLimit *= 2;
             ++CodeWidth;
         }
     }
 
-    // The origin of the entry made while the string starting at StringStart is output: the last
-    // string followed by that string's first value, when they lie side by side.
-    uint32_t OriginOf(const uint8_t* StringStart) const {
-        if (LastStart == nullptr || LastEnd != StringStart)
-            return kNoOrigin;
-        return static_cast<uint32_t>(LastStart - Pixels);
-    }
-
     int Clear() {
         for (int e = ClearCode + 2; e < NextSlot; ++e) {
-            Prefix[e] = 0;
+            Entries[e] = {kNoOrigin, 0, 0};
             Suffix[e] = 0;
-            Length[e] = 0;
         }
         CodeWidth = MinCodeSize + 1;
         WidthLimit = 2 * ClearCode;
@@ -235,6 +245,7 @@ struct TLZWDecoder {
     // The plain step for a code read with the stack empty: pushes the code's string and returns
     // its first value (popped), or a negative result.
     int Step(int Code) {
+        LastOffset = kNoOffset;
         if (Code == ClearCode)
             return Clear();
         if (Code == EndCode) {
@@ -249,15 +260,14 @@ struct TLZWDecoder {
         }
         while (c >= ClearCode) {
             Push(Suffix[c]);
-            if (Prefix[c] == c)
+            if (Entries[c].Prefix == c)
                 throw GIFException(GIFMessages::CircularTableEntry);
-            c = Prefix[c];
+            c = Entries[c].Prefix;
         }
         FirstValue = Suffix[c];
         Push(FirstValue);
-        AddEntry(FirstValue, nullptr);
+        AddEntry(FirstValue, kNoOffset);
         PreviousCode = Code;
-        LastStart = nullptr;
         return Stack[--Depth];
     }
 
@@ -269,123 +279,144 @@ struct TLZWDecoder {
         return code < 0 ? code : Step(code);
     }
 
-    // Writes a fixed entry's string of Count values at Out, which has room for it before End.
-    void WriteFixedString(int Code, int Count, uint8_t* Out, const uint8_t* End) const {
-        const uint32_t origin = Origin[Code];
-        if (origin != kNoOrigin && End - Out >= Count + kCopyChunk - 1) {
-            // The source ends at or before Out, so each chunk reads only bytes already final
-            // within the string; what it spills past the string is rewritten later.
-            const uint8_t* from = Pixels + origin;
-            uint8_t* to = Out;
+    // Writes what is left on the stack from a string that did not fit where it began.
+    uint8_t* Drain(uint8_t* Out, const uint8_t* End) {
+        while (Depth > 0 && Out < End)
+            *Out++ = Stack[--Depth];
+        return Out;
+    }
+
+    // The fast path: takes codes while the bit buffer holds them and each names a fixed string
+    // with a known copy, with room for it and a chunk's spill before End. Stops before the first
+    // code it cannot take, leaving that code unread, and returns where the next value goes (never
+    // End).
+    uint8_t* CopyStrings(uint8_t* Out, const uint8_t* End) {
+        // The state it changes lives in locals: a store into the pixels could alias any field.
+        uint8_t* out = Out;
+        int64_t bitPosition = BitPosition;
+        const int64_t bitEnd = BitEnd;
+        int width = CodeWidth;
+        int64_t stop = bitEnd - width; // a code can be taken while the bit position is below
+        uint32_t mask = (1u << width) - 1;
+        int nextSlot = NextSlot;
+        int growAt = WidthLimit <= kLastSlot ? WidthLimit : INT_MAX;
+        int previousCode = PreviousCode;
+        uint8_t firstValue = FirstValue;
+        int64_t lastOffset = LastOffset;
+        const int64_t sourceLimit = SourceLimit;
+        const uint8_t* const pixels = Pixels;
+
+        while (bitPosition < stop) {
+            const uint32_t bits = LoadLittleEndian32(Buffer + (bitPosition >> 3));
+            const int code = static_cast<int>((bits >> (bitPosition & 7)) & mask);
+            // A code not yet in the table stands for the previous string followed by its first
+            // value. (The clear and end codes lie below the next slot and have no origin.)
+            const bool beyond = code >= nextSlot;
+            const TEntry entry = Entries[beyond ? previousCode : code];
+            if (entry.Origin == kNoOrigin || End - out < entry.Length + kCopyChunk)
+                break;
+            bitPosition += width;
+
+            // The source ends at or before out, so each chunk reads only bytes already final
+            // within the string; what spills past it is rewritten later (or undone).
+            const uint8_t* from = pixels + entry.Origin;
+            uint8_t* to = out;
             do {
                 std::memcpy(to, from, kCopyChunk);
                 to += kCopyChunk;
                 from += kCopyChunk;
-            } while (to < Out + Count);
-            return;
+            } while (to < out + entry.Length);
+            const uint8_t first = pixels[entry.Origin];
+            // The appended value of a code beyond the table; for other codes a spilled byte.
+            out[entry.Length] = firstValue;
+
+            if (nextSlot <= kLastSlot) {
+                const int prefixLength = Entries[previousCode].Length;
+                Entries[nextSlot] = {
+                    prefixLength != 0 && lastOffset + prefixLength + 1 <= sourceLimit
+                        ? static_cast<uint32_t>(lastOffset)
+                        : kNoOrigin,
+                    static_cast<uint16_t>(prefixLength == 0 ? 0 : prefixLength + 1),
+                    static_cast<uint16_t>(previousCode)};
+                Suffix[nextSlot] = first;
+                if (++nextSlot >= growAt) {
+                    WidthLimit *= 2;
+                    ++width;
+                    mask = (1u << width) - 1;
+                    stop = bitEnd - width;
+                    growAt = WidthLimit <= kLastSlot ? WidthLimit : INT_MAX;
+                }
+            }
+            // The output is the code's own string, unless the code lies beyond the slot just
+            // filled; then it is not fixed and no entry made from it is.
+            firstValue = first;
+            previousCode = code;
+            lastOffset = out - pixels;
+            out += entry.Length + beyond;
         }
-        uint8_t* at = Out + Count - 1;
-        int c = Code;
+
+        BitPosition = bitPosition;
+        CodeWidth = width;
+        NextSlot = nextSlot;
+        PreviousCode = previousCode;
+        FirstValue = firstValue;
+        LastOffset = lastOffset;
+        return out;
+    }
+
+    // Takes a code naming a fixed string that fits before End, writing it backwards along its
+    // prefix chain. False, with nothing changed, for any other code.
+    bool WriteFixedString(int Code, uint8_t*& Out, const uint8_t* End) {
+        const bool beyond = Code >= NextSlot;
+        const int source = beyond ? PreviousCode : Code;
+        const int count = Entries[source].Length;
+        if (count == 0 || count + beyond > End - Out)
+            return false;
+        uint8_t* at = Out + count - 1;
+        int c = source;
         while (c >= ClearCode) {
             *at-- = Suffix[c];
-            c = Prefix[c];
+            c = Entries[c].Prefix;
         }
         *at = Suffix[c];
+        const uint8_t first = *at;
+        // The string now lies here whole: copy it from here from now on. (For a value below the
+        // clear code this is the only way to get an origin.)
+        if (Entries[source].Origin == kNoOrigin)
+            Entries[source].Origin = SourceOrigin(Out - Pixels, count);
+        if (beyond)
+            Out[count] = FirstValue;
+        AddEntry(first, LastOffset);
+        FirstValue = first;
+        PreviousCode = Code;
+        LastOffset = Out - Pixels;
+        Out += count + beyond;
+        return true;
     }
 
     // Fills [Out, End) with decoded values. Returns false when a negative result stopped decoding;
     // Cursor is then where the next value would have gone.
-    bool FillSegment(uint8_t* Out, uint8_t* End) {
+    bool FillSegment(uint8_t* Out, uint8_t* const End) {
+        // The last string is a copy source only if the next one follows right behind it.
+        if (Out != Cursor)
+            LastOffset = kNoOffset;
         SegmentEnd = End;
-        uint8_t* out = Out;
-        // Hot state in locals; written back around every plain step.
-        int64_t bitPosition = BitPosition;
-        int64_t bitEnd = BitEnd;
-        int width = CodeWidth;
-        auto save = [&] {
-            Cursor = out;
-            BitPosition = bitPosition;
-            BitEnd = bitEnd;
-            CodeWidth = width;
-        };
-        auto load = [&] {
-            bitPosition = BitPosition;
-            bitEnd = BitEnd;
-            width = CodeWidth;
-        };
-
+        uint8_t* out = Drain(Out, End);
         while (out < End) {
-            if (Depth > 0) {
-                // The rest of a string that did not fit where it began.
-                while (Depth > 0 && out < End)
-                    *out++ = Stack[--Depth];
-                continue;
-            }
-
-            int code;
-            if (bitPosition + width < bitEnd) {
-                const uint32_t bits = LoadLittleEndian32(Buffer + (bitPosition >> 3));
-                code = static_cast<int>((bits >> (bitPosition & 7)) & ((1u << width) - 1));
-                bitPosition += width;
-            } else {
-                save();
-                code = ReadCode();
-                load();
-                if (code < 0) {
-                    Cursor = out;
-                    return false;
-                }
-            }
-
-            const int64_t room = End - out;
-            if (code < NextSlot) {
-                const int length = Length[code];
-                if (length != 0 && length <= room) {
-                    WriteFixedString(code, length, out, End);
-                    const uint8_t first = out[0];
-                    CodeWidth = width;
-                    AddEntry(first, out);
-                    width = CodeWidth;
-                    FirstValue = first;
-                    PreviousCode = code;
-                    LastStart = out;
-                    out += length;
-                    LastEnd = out;
-                    continue;
-                }
-            } else {
-                // Not yet in the table: the previous string followed by its first value. Never
-                // the clear or end code, both lie below NextSlot.
-                const int prefixLength = Length[PreviousCode];
-                if (prefixLength != 0 && prefixLength < room) {
-                    WriteFixedString(PreviousCode, prefixLength, out, End);
-                    const uint8_t last = FirstValue;
-                    out[prefixLength] = last;
-                    const uint8_t first = out[0];
-                    CodeWidth = width;
-                    AddEntry(first, out);
-                    width = CodeWidth;
-                    FirstValue = first;
-                    PreviousCode = code;
-                    // The output is the code's string when the code named the slot just filled;
-                    // otherwise the code is not fixed and no entry made from it ever is.
-                    LastStart = out;
-                    out += prefixLength + 1;
-                    LastEnd = out;
-                    continue;
-                }
-            }
-
-            save();
-            const int value = Step(code);
-            load();
-            if (value < 0) {
-                Cursor = out;
+            out = CopyStrings(out, End);
+            Cursor = out;
+            const int code = ReadCode();
+            if (code < 0)
                 return false;
-            }
+            if (WriteFixedString(code, out, End))
+                continue;
+            const int value = Step(code);
+            if (value < 0)
+                return false;
             *out++ = static_cast<uint8_t>(value);
+            out = Drain(out, End);
         }
-        save();
+        Cursor = out;
         return true;
     }
 
