@@ -20,7 +20,8 @@
 //
 // Where a copy lies: an entry is the string output before it was made followed by the first
 // value of the string output when it was made, and the two lie side by side in the pixels unless
-// a row ended in between. A value below the clear code lies wherever it was written first.
+// a row ended in between. A fixed string written backwards lies where it was written, which is
+// how values below the clear code get theirs.
 //
 // Every other case takes the plain path, the value stack, step for step: entries made from a
 // previous code at or beyond the next free slot (their strings change while later slots fill, and
@@ -69,14 +70,17 @@ struct TLZWDecoder {
     TStream& Stream;              // image data, read one sub-block at a time
     const TDecoderReport& Report; // sink for the non-fatal reports
     uint8_t* const Pixels;        // first pixel of the frame; origins count from here
-    const int64_t PixelCount;     // Width * Height
     const uint8_t FillValue;      // what undecoded pixels hold; restores spilled chunk bytes
-    const int MinCodeSize;        // the first byte of the image data, 0..11
-    const int ClearCode;          // 1 << MinCodeSize
-    const int EndCode;            // ClearCode + 1
-    int CodeWidth = 0;            // bits per code now
-    int WidthLimit = 0;           // when NextSlot reaches it, CodeWidth grows
-    int NextSlot = 0;             // the next table entry to fill
+    // A string at offset o of length n serves as a copy source only if o + n <= SourceLimit: its
+    // chunks then stay inside the pixels (with an interlaced frame a source may lie after the
+    // row being filled), and o fits an origin.
+    const int64_t SourceLimit;
+    const int MinCodeSize; // the first byte of the image data, 0..11
+    const int ClearCode;   // 1 << MinCodeSize
+    const int EndCode;     // ClearCode + 1
+    int CodeWidth = 0;     // bits per code now
+    int WidthLimit = 0;    // when NextSlot reaches it, CodeWidth grows
+    int NextSlot = 0;      // the next table entry to fill
     // First value of the string last output (low 8 bits). Whenever PreviousCode is fixed this is
     // also the first value of PreviousCode's string.
     uint8_t FirstValue = 0;
@@ -89,12 +93,9 @@ struct TLZWDecoder {
     int64_t BitPosition = 0;       // next unread bit in Buffer
     int64_t BitEnd = 0;            // number of valid bits in Buffer
     int BufferBytes = kStaleBytes; // 2 + size of the current sub-block
-    bool FirstCall = true;         // no code has been requested yet
+    bool FirstCall = true;         // no code has been requested yet (BitEnd 0 keeps the fast
+                                   // path from taking any code before)
     bool TerminatorSeen = false;   // the bit reader has met a zero-size sub-block
-    // A string at offset o of length n serves as a copy source only if o + n <= SourceLimit: its
-    // chunks then stay inside the pixels (with an interlaced frame a source may lie after the
-    // row being filled), and o fits an origin.
-    const int64_t SourceLimit;
     // Where the last output string starts in the pixels, when it was written whole and straight
     // (it then is PreviousCode's string); kNoOffset otherwise. The next entry made starts there
     // if its first value follows right behind.
@@ -105,11 +106,11 @@ struct TLZWDecoder {
     uint8_t* SegmentEnd = nullptr;
 
     TLZWDecoder(TStream& Stream_, const TDecoderReport& Report_, uint8_t* Pixels_,
-                int64_t PixelCount_, int MinCodeSize_)
-        : Stream(Stream_), Report(Report_), Pixels(Pixels_), PixelCount(PixelCount_),
-          FillValue(PixelCount_ > 0 ? Pixels_[0] : 0), MinCodeSize(MinCodeSize_),
-          ClearCode(1 << MinCodeSize_), EndCode(ClearCode + 1),
-          SourceLimit(std::min<int64_t>(PixelCount_, kNoOrigin) - (kCopyChunk - 1)) {
+                int64_t PixelCount, int MinCodeSize_)
+        : Stream(Stream_), Report(Report_), Pixels(Pixels_),
+          FillValue(PixelCount > 0 ? Pixels_[0] : 0),
+          SourceLimit(std::min<int64_t>(PixelCount, kNoOrigin) - (kCopyChunk - 1)),
+          MinCodeSize(MinCodeSize_), ClearCode(1 << MinCodeSize_), EndCode(ClearCode + 1) {
         // Entries below the clear code are single values for good; every other entry reads as
         // prefix 0, suffix 0 until it is filled.
         for (int e = 0; e < kTableSize; ++e) {
