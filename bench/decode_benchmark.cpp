@@ -1,5 +1,7 @@
 // Whole-frame decoding speed: our LZW decoder over every frame's image data, beside giflib's
-// DGifSlurp over the same files. Prints the ratio per picture and their geometric mean.
+// DGifSlurp over the same files. Both pay for a fresh pixel buffer per frame. Rates are
+// megapixels per CPU second; the summary takes each side's best repetition and prints the ratio
+// per picture and the geometric mean of the ratios.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
