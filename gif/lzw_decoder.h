@@ -10,21 +10,27 @@
 // - The bit buffer keeps the last two bytes of the previous sub-block in front of the current one
 //   and is never cleared. A code that needs bits beyond a short sub-block takes the stale bytes
 //   still lying behind it, and after the block terminator one more code is taken from what the
-//   buffer holds; only the read after that reports "Decoder bit buffer under-run".
+//   buffer holds; only the read after that reports "Decoder bit buffer under-run" (and the one
+//   further value below reports it once more).
+// - The next sub-block is loaded as soon as the bits left are not more than a code needs, and one
+//   sub-block is loaded per code: when the data stops without a block terminator, a code ending
+//   exactly at the end of the last sub-block is never read, and 1-byte sub-blocks cannot
+//   complete codes wider than 8 bits.
 // - A sub-block larger than the bytes left reports "Premature end of data" and is read short;
 //   data that ends before its terminator leaves the remaining pixels at the fill value.
 // - After the pixels are filled (or the codes ran out, or the end code came early), exactly one
 //   further value is produced and discarded. For well-formed data that reads the end code and
 //   skips the rest of the image data through its block terminator; otherwise the stream is left
-//   wherever that value ended, possibly inside the data that follows the image.
+//   wherever that value ended, possibly inside the data that follows the image. A frame without
+//   pixels takes as that value the first code after the clear code, so it skips nothing.
 // - Reading past the end of the bit buffer (only a run of very short sub-blocks gets there)
 //   yields zero bits.
 // - A minimum code size of 12 or more would index past the 4096-entry tables. Such data is treated
 //   as data that ended: nothing is read after the code size byte, nothing is reported, and the
 //   pixels keep the fill value. The stream is left just after the code size byte.
-// - Only an entry that is its own prefix is named in the data as circular; a prefix loop through
-//   several entries is caught when the 8192-entry value stack is full. Both raise GIFException
-//   "Circular decoder table entry"; nothing more is read after it.
+// - A table entry that is its own prefix raises GIFException "Circular decoder table entry"; a
+//   prefix loop through several entries is caught when the 8192-entry value stack is full and
+//   raises the same. Nothing more is read after it.
 #pragma once
 
 #include <cstdint>
