@@ -1,0 +1,190 @@
+// Whole-frame decoding speed: our LZW decoder over every frame's image data, beside giflib's
+// DGifSlurp over the same files. Both pay for a fresh pixel buffer per frame. Rates are
+// megapixels per CPU second; the summary takes each side's best repetition and prints the ratio
+// per picture and the geometric mean of the ratios.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_data.h"
+#include "gif/lzw_decoder.h"
+#include "platform/stream.h"
+
+namespace {
+
+constexpr const char* kRate = "MPix";
+
+// Decodes one frame the way the load pipeline does: a fresh buffer, filled, then decoded.
+std::unique_ptr<uint8_t[]> DecodeFrame(const TBenchPicture& Picture, const TFrameData& Frame) {
+    const size_t count = static_cast<size_t>(Frame.Width) * Frame.Height;
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[count]);
+    std::memset(pixels.get(), 0, count);
+    TConstMemoryStream stream(Picture.File.data(), static_cast<int64_t>(Picture.File.size()));
+    stream.SetPosition(static_cast<int64_t>(Frame.Offset));
+    DecodeLZWPixels(stream, pixels.get(), Frame.Width, Frame.Height, Frame.Interlaced, {});
+    return pixels;
+}
+
+struct TMemoryReader {
+    const std::vector<uint8_t>* File;
+    size_t At;
+};
+
+int ReadFromMemory(GifFileType* Gif, GifByteType* Buffer, int Count) {
+    auto* reader = static_cast<TMemoryReader*>(Gif->UserData);
+    const size_t n = std::min(static_cast<size_t>(Count), reader->File->size() - reader->At);
+    std::memcpy(Buffer, reader->File->data() + reader->At, n);
+    reader->At += n;
+    return static_cast<int>(n);
+}
+
+struct TGiflibFile {
+    TMemoryReader Reader;
+    GifFileType* Gif = nullptr;
+
+    explicit TGiflibFile(const std::vector<uint8_t>& File) : Reader{&File, 0} {
+        int error = 0;
+        Gif = DGifOpen(&Reader, ReadFromMemory, &error);
+    }
+    ~TGiflibFile() {
+        int error = 0;
+        if (Gif != nullptr)
+            DGifCloseFile(Gif, &error);
+    }
+    bool Slurp() { return Gif != nullptr && DGifSlurp(Gif) == GIF_OK; }
+};
+
+void BM_Ours(benchmark::State& State, const TBenchPicture* Picture) {
+    const std::vector<TFrameData> frames = LocateFrames(Picture->File);
+    for (auto _ : State) {
+        for (const TFrameData& frame : frames) {
+            auto pixels = DecodeFrame(*Picture, frame);
+            benchmark::DoNotOptimize(pixels.get());
+        }
+    }
+    State.counters[kRate] = benchmark::Counter(static_cast<double>(Picture->PixelCount) * 1e-6 *
+                                                   static_cast<double>(State.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+
+void BM_Giflib(benchmark::State& State, const TBenchPicture* Picture) {
+    for (auto _ : State) {
+        TGiflibFile file(Picture->File);
+        if (!file.Slurp()) {
+            State.SkipWithError("giflib could not read the picture");
+            break;
+        }
+        benchmark::DoNotOptimize(file.Gif->SavedImages);
+    }
+    State.counters[kRate] = benchmark::Counter(static_cast<double>(Picture->PixelCount) * 1e-6 *
+                                                   static_cast<double>(State.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+
+// A timing of a decoder that decodes wrongly means nothing: compare every frame first.
+bool SameAsGiflib(const TBenchPicture& Picture) {
+    TGiflibFile file(Picture.File);
+    const std::vector<TFrameData> frames = LocateFrames(Picture.File);
+    if (!file.Slurp() || file.Gif->ImageCount != static_cast<int>(frames.size()))
+        return false;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto ours = DecodeFrame(Picture, frames[i]);
+        const size_t count = static_cast<size_t>(frames[i].Width) * frames[i].Height;
+        if (std::memcmp(ours.get(), file.Gif->SavedImages[i].RasterBits, count) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Passes everything to the console and keeps each run's rate for the summary.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& Runs) override {
+        ConsoleReporter::ReportRuns(Runs);
+        for (const Run& run : Runs) {
+            const auto rate = run.counters.find(kRate);
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred &&
+                rate != run.counters.end())
+                rates_[run.run_name.function_name].push_back(rate->second.value);
+        }
+    }
+
+    // The best rate of all repetitions of a benchmark (other work on the machine only ever slows
+    // a run down); 0 when it did not run.
+    double BestRate(const std::string& Name) const {
+        const auto found = rates_.find(Name);
+        if (found == rates_.end() || found->second.empty())
+            return 0;
+        return *std::max_element(found->second.begin(), found->second.end());
+    }
+
+private:
+    std::map<std::string, std::vector<double>> rates_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Unless told otherwise: several repetitions, ours and giflib's interleaved, so that both
+    // meet the same conditions on a shared machine.
+    std::vector<char*> arguments(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char noAggregates[] = "--benchmark_report_aggregates_only=false";
+    const bool tuned = std::any_of(arguments.begin() + 1, arguments.end(), [](const char* Arg) {
+        return std::strncmp(Arg, "--benchmark_repetitions", 23) == 0;
+    });
+    if (!tuned)
+        arguments.insert(arguments.end(), {repetitions, interleave, noAggregates});
+    argc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    const std::vector<TBenchPicture>& pictures = StandardBenchPictures();
+    for (const TBenchPicture& picture : pictures) {
+        if (!SameAsGiflib(picture)) {
+            std::fprintf(stderr, "%s: our pixels differ from giflib's\n", picture.Name.c_str());
+            return 1;
+        }
+        benchmark::RegisterBenchmark(("Ours/" + picture.Name).c_str(), BM_Ours, &picture)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Giflib/" + picture.Name).c_str(), BM_Giflib, &picture)
+            ->Unit(benchmark::kMillisecond);
+    }
+
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nBest of the repetitions:\n%-24s %9s %12s %12s %8s\n", "picture", "bits/pix",
+                "ours MPix/s", "giflib MPix/s", "ratio");
+    double logSum = 0;
+    int compared = 0;
+    for (const TBenchPicture& picture : pictures) {
+        const double ours = reporter.BestRate("Ours/" + picture.Name);
+        const double giflib = reporter.BestRate("Giflib/" + picture.Name);
+        if (ours <= 0 || giflib <= 0)
+            continue;
+        const double bitsPerPixel = 8.0 * static_cast<double>(picture.File.size()) /
+                                    static_cast<double>(picture.PixelCount);
+        std::printf("%-24s %9.2f %12.1f %12.1f %7.2fx\n", picture.Name.c_str(), bitsPerPixel, ours,
+                    giflib, ours / giflib);
+        logSum += std::log(ours / giflib);
+        ++compared;
+    }
+    if (compared > 0)
+        std::printf("%-24s %9s %12s %12s %7.2fx\n", "geometric mean", "", "", "",
+                    std::exp(logSum / compared));
+    benchmark::Shutdown();
+    return 0;
+}
