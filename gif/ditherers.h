@@ -83,22 +83,17 @@ public:
 
     uint8_t DitherPixel(uint8_t Red, uint8_t Green, uint8_t Blue) {
         int32_t* under = errors_.Row(0) + this->column_ * 3;
-        int wanted[3] = {Red, Green, Blue};
-        uint8_t chosen[3];
-        for (int c = 0; c < 3; ++c) {
-            // Truncating division, as the running sums may be negative.
-            wanted[c] = Base::Clamp(wanted[c] + (under[c] + ahead_[c] + 8) / 16);
-            chosen[c] = static_cast<uint8_t>(wanted[c]);
-        }
-        const uint8_t index = this->lookup_.LookupColor(chosen[0], chosen[1], chosen[2]);
+        const int red = Correct(Red, under[0], ahead_[0]);
+        const int green = Correct(Green, under[1], ahead_[1]);
+        const int blue = Correct(Blue, under[2], ahead_[2]);
+        auto chosenRed = static_cast<uint8_t>(red);
+        auto chosenGreen = static_cast<uint8_t>(green);
+        auto chosenBlue = static_cast<uint8_t>(blue);
+        const uint8_t index = this->lookup_.LookupColor(chosenRed, chosenGreen, chosenBlue);
         int32_t* behind = under - this->direction_ * 3;
-        for (int c = 0; c < 3; ++c) {
-            const int32_t error = wanted[c] - chosen[c];
-            behind[c] = pendingBehind_[c] + error * 3;
-            pendingBehind_[c] = previousError_[c] + error * 5;
-            previousError_[c] = error;
-            ahead_[c] = error * 7;
-        }
+        Spread(behind, 0, red - chosenRed);
+        Spread(behind, 1, green - chosenGreen);
+        Spread(behind, 2, blue - chosenBlue);
         this->column_ += this->direction_;
         return index;
     }
@@ -116,6 +111,18 @@ public:
     }
 
 private:
+    static int Correct(int Channel, int32_t Under, int32_t Ahead) {
+        // Truncating division, as the sums may be negative.
+        return Base::Clamp(Channel + (Under + Ahead + 8) / 16);
+    }
+
+    void Spread(int32_t* Behind, int C, int32_t Error) {
+        Behind[C] = pendingBehind_[C] + Error * 3;
+        pendingBehind_[C] = previousError_[C] + Error * 5;
+        previousError_[C] = Error;
+        ahead_[C] = Error * 7;
+    }
+
     TErrorRows errors_;
     int32_t ahead_[3] = {};         // 7 x the previous pixel's error, for this pixel
     int32_t pendingBehind_[3] = {}; // the row below, behind this pixel, still missing 3 x error
@@ -193,22 +200,17 @@ public:
     uint8_t DitherPixel(uint8_t Red, uint8_t Green, uint8_t Blue) {
         const int at = this->column_ * 3;
         const int32_t* accumulated = errors_.Row(0) + at;
-        int wanted[3] = {Red, Green, Blue};
-        uint8_t chosen[3];
-        for (int c = 0; c < 3; ++c) {
-            wanted[c] =
-                Base::Clamp(wanted[c] + (accumulated[c] + TMatrix::Divisor / 2) / TMatrix::Divisor);
-            chosen[c] = static_cast<uint8_t>(wanted[c]);
-        }
-        const uint8_t index = this->lookup_.LookupColor(chosen[0], chosen[1], chosen[2]);
+        const int red = Correct(Red, accumulated[0]);
+        const int green = Correct(Green, accumulated[1]);
+        const int blue = Correct(Blue, accumulated[2]);
+        auto chosenRed = static_cast<uint8_t>(red);
+        auto chosenGreen = static_cast<uint8_t>(green);
+        auto chosenBlue = static_cast<uint8_t>(blue);
+        const uint8_t index = this->lookup_.LookupColor(chosenRed, chosenGreen, chosenBlue);
         const int step = this->direction_ * 3;
-        for (int c = 0; c < 3; ++c) {
-            const int32_t error = wanted[c] - chosen[c];
-            if (error == 0)
-                continue;
-            for (const TDiffusionWeight& weight : TMatrix::Weights)
-                errors_.Row(weight.Row)[at + weight.Offset * step + c] += error * weight.Weight;
-        }
+        Spread(at, step, 0, red - chosenRed);
+        Spread(at, step, 1, green - chosenGreen);
+        Spread(at, step, 2, blue - chosenBlue);
         this->column_ += this->direction_;
         return index;
     }
@@ -221,6 +223,18 @@ public:
     }
 
 private:
+    static int Correct(int Channel, int32_t Accumulated) {
+        // Rounded by adding half the divisor, then truncated toward zero.
+        return Base::Clamp(Channel + (Accumulated + TMatrix::Divisor / 2) / TMatrix::Divisor);
+    }
+
+    void Spread(int At, int Step, int C, int32_t Error) {
+        if (Error == 0)
+            return;
+        for (const TDiffusionWeight& weight : TMatrix::Weights)
+            errors_.Row(weight.Row)[At + weight.Offset * Step + C] += Error * weight.Weight;
+    }
+
     TErrorRows errors_;
 };
 
