@@ -23,6 +23,12 @@ TGIFImage::~TGIFImage() {
     frames_->ClearItems();
 }
 
+void TGIFImage::Draw(TCanvas& Canvas, const TRect& Rect) {
+    // Drawing arrives with frame rendering.
+    (void)Canvas;
+    (void)Rect;
+}
+
 void TGIFImage::SetWidth(int Value) {
     for (int i = 0; i < frames_->ItemCount(); ++i) {
         const TGIFSubImage& frame = frames_->Frame(i);

@@ -28,9 +28,10 @@ public:
     int Width() const override { return header_->ScreenRecord().Width; }
     int Height() const override { return header_->ScreenRecord().Height; }
     bool Empty() const override { return frames_->ItemCount() == 0; }
+    void Draw(TCanvas& Canvas, const TRect& Rect) override;
     // Refuse a size smaller than a frame's right or bottom edge.
-    void SetWidth(int Value);
-    void SetHeight(int Value);
+    void SetWidth(int Value) override;
+    void SetHeight(int Value) override;
 
     // The highest revision its frames require; revNone without frames.
     TGIFRevision Revision() const;
