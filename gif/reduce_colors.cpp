@@ -148,7 +148,7 @@ bool KnownDitherKind(TDitherKind Kind) {
 
 } // namespace
 
-std::unique_ptr<TBitmap> ReduceColors(TBitmap& Source, TReductionMethod Method,
+std::unique_ptr<TBitmap> ReduceColors(const TBitmap& Source, TReductionMethod Method,
                                       TDitherKind DitherKind, const TPaletteHandle& Palette,
                                       int BitCount) {
     auto result = std::make_unique<TBitmap>();
@@ -162,30 +162,36 @@ std::unique_ptr<TBitmap> ReduceColors(TBitmap& Source, TReductionMethod Method,
     if (!KnownMethod(Method) || !KnownDitherKind(DitherKind) || Source.Empty())
         return result;
 
-    Source.SetPixelFormat(pf24bit);
-    const std::vector<TPaletteEntry> entries = MethodEntries(Method, Source, Palette, BitCount);
+    TBitmap converted;
+    if (Source.PixelFormat() != pf24bit) {
+        converted.Assign(Source);
+        converted.SetPixelFormat(pf24bit);
+    }
+    const TBitmap& source = Source.PixelFormat() == pf24bit ? Source : converted;
+
+    const std::vector<TPaletteEntry> entries = MethodEntries(Method, source, Palette, BitCount);
     // The result gets a palette of its own, also when the method's is a shared one.
     TPaletteHandle palette = CreateLogicalPalette(entries);
     if (!palette)
         return result;
 
-    QImage target(Source.Width(), Source.Height(), QImage::Format_Indexed8);
+    QImage target(source.Width(), source.Height(), QImage::Format_Indexed8);
     if (target.isNull())
         throw EOutOfMemory("Out of memory");
     switch (Method) {
     case redMono: {
         TMonochromeLookup lookup;
-        DitherWith(lookup, DitherKind, Source, target);
+        DitherWith(lookup, DitherKind, source, target);
         break;
     }
     case redGray256: {
         TGrayScaleLookup lookup;
-        DitherWith(lookup, DitherKind, Source, target);
+        DitherWith(lookup, DitherKind, source, target);
         break;
     }
     case redCube216: {
         TNetscapeColorLookup lookup;
-        DitherWith(lookup, DitherKind, Source, target);
+        DitherWith(lookup, DitherKind, source, target);
         break;
     }
     default: {
@@ -194,7 +200,7 @@ std::unique_ptr<TBitmap> ReduceColors(TBitmap& Source, TReductionMethod Method,
         for (const TPaletteEntry& entry : entries)
             colors.push_back(RGBToColor(entry.Red, entry.Green, entry.Blue));
         TFastColorLookup lookup(colors);
-        DitherWith(lookup, DitherKind, Source, target);
+        DitherWith(lookup, DitherKind, source, target);
         break;
     }
     }

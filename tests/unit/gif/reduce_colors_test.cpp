@@ -145,6 +145,7 @@ TEST(ReduceColors, NoneCopiesAt24Bits) {
     auto source = SourceOf(3, 3, {RGBToColor(1, 2, 3), RGBToColor(4, 5, 6)}, pf32bit);
     auto result = ReduceColors(*source, redNone, ditherStucki, nullptr, 8);
     ASSERT_EQ(result->PixelFormat(), pf24bit);
+    EXPECT_EQ(source->PixelFormat(), pf32bit);
     EXPECT_EQ(result->PixelColor(2, 2), RGBToColor(1, 2, 3));
     EXPECT_EQ(result->PixelColor(1, 2), RGBToColor(4, 5, 6));
 }
