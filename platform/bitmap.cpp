@@ -262,33 +262,28 @@ std::vector<uint8_t> TBitmap::SaveToDIB() const {
     return EncodeDIB(image_, pixelFormat_);
 }
 
-void TBitmap::LoadFromStream(TStream& Stream) {
-    uint8_t fileHeader[BitmapFileHeaderSize];
-    Stream.ReadBuffer(fileHeader, sizeof fileHeader);
-    if (fileHeader[0] != 'B' || fileHeader[1] != 'M')
-        throw EInvalidGraphic("Bitmap image is not valid");
-    const uint32_t declared = static_cast<uint32_t>(fileHeader[2]) | (fileHeader[3] << 8) |
-                              (fileHeader[4] << 16) | (static_cast<uint32_t>(fileHeader[5]) << 24);
-    const uint32_t rowsAt = static_cast<uint32_t>(fileHeader[10]) | (fileHeader[11] << 8) |
-                            (fileHeader[12] << 16) | (static_cast<uint32_t>(fileHeader[13]) << 24);
-    const int64_t available = Stream.Size() - Stream.Position();
-    int64_t size = available;
-    if (declared > BitmapFileHeaderSize && declared - BitmapFileHeaderSize <= available)
-        size = declared - BitmapFileHeaderSize;
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(0, size)));
-    Stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    if (rowsAt < BitmapFileHeaderSize || rowsAt - BitmapFileHeaderSize > bytes.size())
-        throw EInvalidGraphic("Bitmap image is not valid");
+namespace {
 
-    const std::span<const uint8_t> all(bytes);
-    const size_t infoSize = rowsAt - BitmapFileHeaderSize;
-    if (auto decoded = DecodeDIB(all.first(infoSize), all.subspan(infoSize))) {
+uint32_t FileHeaderField(std::span<const uint8_t> Header, size_t Offset) {
+    return static_cast<uint32_t>(Header[Offset]) | (Header[Offset + 1] << 8) |
+           (Header[Offset + 2] << 16) | (static_cast<uint32_t>(Header[Offset + 3]) << 24);
+}
+
+} // namespace
+
+void TBitmap::LoadFromFileImage(std::span<const uint8_t> FileHeader, std::span<const uint8_t> Info,
+                                std::span<const uint8_t> Bits) {
+    if (FileHeader.size() < BitmapFileHeaderSize || FileHeader[0] != 'B' || FileHeader[1] != 'M' ||
+        FileHeaderField(FileHeader, 10) != BitmapFileHeaderSize + Info.size())
+        throw EInvalidGraphic("Bitmap image is not valid");
+    if (auto decoded = DecodeDIB(Info, Bits)) {
         SetImage(std::move(decoded->Image), decoded->Format, std::move(decoded->Palette));
         return;
     }
     // Compressed and other rare layouts: Qt's reader.
-    QByteArray file(reinterpret_cast<const char*>(fileHeader), sizeof fileHeader);
-    file.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    QByteArray file(reinterpret_cast<const char*>(FileHeader.data()), BitmapFileHeaderSize);
+    file.append(reinterpret_cast<const char*>(Info.data()), static_cast<qsizetype>(Info.size()));
+    file.append(reinterpret_cast<const char*>(Bits.data()), static_cast<qsizetype>(Bits.size()));
     QBuffer buffer(&file);
     QImageReader reader(&buffer, "bmp");
     QImage image = reader.read();
@@ -300,6 +295,26 @@ void TBitmap::LoadFromStream(TStream& Stream) {
     } else {
         SetImage(image.convertToFormat(QImage::Format_ARGB32), pf32bit, nullptr);
     }
+}
+
+void TBitmap::LoadFromStream(TStream& Stream) {
+    uint8_t fileHeader[BitmapFileHeaderSize];
+    Stream.ReadBuffer(fileHeader, sizeof fileHeader);
+    if (fileHeader[0] != 'B' || fileHeader[1] != 'M')
+        throw EInvalidGraphic("Bitmap image is not valid");
+    const uint32_t declared = FileHeaderField(fileHeader, 2);
+    const uint32_t rowsAt = FileHeaderField(fileHeader, 10);
+    const int64_t available = Stream.Size() - Stream.Position();
+    int64_t size = available;
+    if (declared > BitmapFileHeaderSize && declared - BitmapFileHeaderSize <= available)
+        size = declared - BitmapFileHeaderSize;
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(0, size)));
+    Stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    if (rowsAt < BitmapFileHeaderSize || rowsAt - BitmapFileHeaderSize > bytes.size())
+        throw EInvalidGraphic("Bitmap image is not valid");
+    const std::span<const uint8_t> all(bytes);
+    const size_t infoSize = rowsAt - BitmapFileHeaderSize;
+    LoadFromFileImage(fileHeader, all.first(infoSize), all.subspan(infoSize));
 }
 
 void TBitmap::SaveToStream(TStream& Stream) {

@@ -103,6 +103,10 @@ public:
     void LoadFromDIB(std::span<const uint8_t> Info, std::span<const uint8_t> Bits);
     // Header, colour table and rows in one block.
     std::vector<uint8_t> SaveToDIB() const;
+    // The bitmap-file image in its three parts: the 14-byte file header ("BM", total size,
+    // offset of the rows), the device-independent header with its colour table, and the rows.
+    void LoadFromFileImage(std::span<const uint8_t> FileHeader, std::span<const uint8_t> Info,
+                           std::span<const uint8_t> Bits);
 
     // The bitmap-file image: "BM" file header, then the device-independent image.
     void LoadFromStream(TStream& Stream) override;
