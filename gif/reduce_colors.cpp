@@ -4,12 +4,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include <QImage>
-
 #include "gif/color_lookup.h"
+#include "gif/dib_writer.h"
 #include "gif/ditherers.h"
 #include "gif/octree_quantizer.h"
-#include "platform/exceptions.h"
 
 namespace {
 
@@ -110,16 +108,16 @@ std::vector<TPaletteEntry> MethodEntries(TReductionMethod Method, const TBitmap&
 }
 
 template <template <class> class TDitherer, class TLookup>
-void DitherSource(TLookup& Lookup, const TBitmap& Source, QImage& Target) {
+void DitherSource(TLookup& Lookup, const TBitmap& Source, TDIBWriter& Target) {
     TDitherer<TLookup> ditherer(Lookup, Source.Width());
     DitherRows(
         ditherer, Source.Height(), SourceLayout, [&](int y) { return Source.ScanLine(y); },
-        [&](int y) { return Target.scanLine(y); });
+        [&](int y) { return Target.RowAddress(y); });
 }
 
 // The dither kind is chosen here, once, so the pixel loop runs on concrete types.
 template <class TLookup>
-void DitherWith(TLookup& Lookup, TDitherKind Kind, const TBitmap& Source, QImage& Target) {
+void DitherWith(TLookup& Lookup, TDitherKind Kind, const TBitmap& Source, TDIBWriter& Target) {
     switch (Kind) {
     case ditherNearest:
         return DitherSource<TDitherEngine>(Lookup, Source, Target);
@@ -170,14 +168,13 @@ std::unique_ptr<TBitmap> ReduceColors(const TBitmap& Source, TReductionMethod Me
     const TBitmap& source = Source.PixelFormat() == pf24bit ? Source : converted;
 
     const std::vector<TPaletteEntry> entries = MethodEntries(Method, source, Palette, BitCount);
-    // The result gets a palette of its own, also when the method's is a shared one.
-    TPaletteHandle palette = CreateLogicalPalette(entries);
+    const TPaletteHandle palette = CreateLogicalPalette(entries);
     if (!palette)
         return result;
 
-    QImage target(source.Width(), source.Height(), QImage::Format_Indexed8);
-    if (target.isNull())
-        throw EOutOfMemory("Out of memory");
+    // The written image carries its own copy of the palette's colours.
+    TDIBWriter target(*result, palette, source.Height(), static_cast<uint32_t>(source.Width()),
+                      pf8bit);
     switch (Method) {
     case redMono: {
         TMonochromeLookup lookup;
@@ -204,7 +201,6 @@ std::unique_ptr<TBitmap> ReduceColors(const TBitmap& Source, TReductionMethod Me
         break;
     }
     }
-    target.setColorTable(palette->ColorTable());
-    result->SetImage(std::move(target), pf8bit, std::move(palette));
+    target.Commit();
     return result;
 }

@@ -35,10 +35,11 @@ enum TDitherKind : uint8_t {
 };
 
 // A new bitmap, owned by the caller: for redNone a 24-bit copy of Source, otherwise an 8-bit
-// bitmap whose palette is the method's. Source is read as 24 bits per pixel, through a converted
-// copy when it has another format; Source itself is left as it is.
-// An unknown method or dither kind, or a palette with no colours, gives an empty bitmap.
-// Palette is read by redGivenPalette only; BitCount (1 to 8) by redOctree only.
+// bitmap written by a TDIBWriter with the method's palette, so its colour table holds 256
+// entries: the palette's colours, then black. Source is read as 24 bits per pixel, through a
+// converted copy when it has another format; Source itself is left as it is. An unknown method or
+// dither kind, or a palette with no colours, gives an empty bitmap. Palette is read by
+// redGivenPalette only; BitCount (1 to 8) by redOctree only.
 std::unique_ptr<TBitmap> ReduceColors(const TBitmap& Source, TReductionMethod Method,
                                       TDitherKind DitherKind, const TPaletteHandle& Palette,
                                       int BitCount);

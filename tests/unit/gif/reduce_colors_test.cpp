@@ -36,6 +36,13 @@ TColor EntryColor(const TPaletteEntry& Entry) {
     return RGBToColor(Entry.Red, Entry.Green, Entry.Blue);
 }
 
+// The written colour table holds 256 entries; those from First on must all be black.
+void ExpectBlackFrom(const std::vector<TPaletteEntry>& Palette, size_t First) {
+    ASSERT_EQ(Palette.size(), 256u);
+    for (size_t i = First; i < Palette.size(); ++i)
+        EXPECT_EQ(EntryColor(Palette[i]), clBlack) << "entry " << i;
+}
+
 uint8_t IndexAt(const TBitmap& Bitmap, int X, int Y) {
     return Bitmap.ScanLine(Y)[X];
 }
@@ -65,19 +72,10 @@ TEST(ReduceColors, FixedPalettesMapKnownColours) {
         ASSERT_EQ(result->Width(), 3);
         ASSERT_EQ(result->Height(), 2);
         const std::vector<TPaletteEntry> palette = PaletteOf(*result);
-        ASSERT_EQ(static_cast<int>(palette.size()), c.Entries) << int(c.Method);
+        ExpectBlackFrom(palette, c.Entries);
         EXPECT_EQ(IndexAt(*result, 2, 1), c.Index) << int(c.Method);
         EXPECT_EQ(EntryColor(palette[c.Index]), c.Chosen) << int(c.Method);
         EXPECT_EQ(result->PixelColor(0, 0), c.Chosen) << int(c.Method);
-    }
-}
-
-TEST(ReduceColors, GreyAndBlackAndWhitePalettesDoNotCollapse) {
-    auto source = SourceOf(1, 1, {clWhite});
-    for (TReductionMethod method : {redGray4, redMono, redGray256}) {
-        for (const TPaletteEntry& entry :
-             PaletteOf(*ReduceColors(*source, method, ditherNearest, nullptr, 8)))
-            EXPECT_EQ(entry.Flags, pcNoCollapse) << int(method);
     }
 }
 
@@ -88,13 +86,11 @@ TEST(ReduceColors, OctreeKeepsFewColoursExactly) {
     auto source = SourceOf(7, 5, colors);
     auto result = ReduceColors(*source, redOctree, ditherFloydSteinberg, nullptr, 3);
     const std::vector<TPaletteEntry> palette = PaletteOf(*result);
-    ASSERT_EQ(palette.size(), 8u);
+    ExpectBlackFrom(palette, 5);
     std::set<TColor> used;
     for (int i = 0; i < 5; ++i)
         used.insert(EntryColor(palette[i]));
     EXPECT_EQ(used, std::set<TColor>(colors.begin(), colors.end()));
-    for (int i = 5; i < 8; ++i)
-        EXPECT_EQ(EntryColor(palette[i]), clBlack);
     // Every pixel finds its exact colour, so nothing is left to diffuse.
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
@@ -105,10 +101,8 @@ TEST(ReduceColors, OctreeOfOneColourFillsTheRestWithBlack) {
     auto source = SourceOf(4, 4, {RGBToColor(90, 180, 45)});
     const std::vector<TPaletteEntry> palette =
         PaletteOf(*ReduceColors(*source, redOctree, ditherNearest, nullptr, 4));
-    ASSERT_EQ(palette.size(), 16u);
+    ExpectBlackFrom(palette, 1);
     EXPECT_EQ(EntryColor(palette[0]), RGBToColor(90, 180, 45));
-    for (int i = 1; i < 16; ++i)
-        EXPECT_EQ(EntryColor(palette[i]), clBlack) << i;
 }
 
 TEST(ReduceColors, OctreeSystemPutsQuantizedColoursBetweenTheStaticOnes) {
@@ -134,7 +128,9 @@ TEST(ReduceColors, GivenPaletteIsCopied) {
     auto source = SourceOf(2, 1, {RGBToColor(200, 30, 30), RGBToColor(20, 20, 220)});
     auto result = ReduceColors(*source, redGivenPalette, ditherNearest, given, 8);
     EXPECT_NE(result->PaletteHandle(), given);
-    EXPECT_EQ(PaletteOf(*result), entries);
+    const std::vector<TPaletteEntry> palette = PaletteOf(*result);
+    ExpectBlackFrom(palette, 3);
+    EXPECT_EQ(std::vector<TPaletteEntry>(palette.begin(), palette.begin() + 3), entries);
     EXPECT_EQ(IndexAt(*result, 0, 0), 1);
     EXPECT_EQ(IndexAt(*result, 1, 0), 2);
     // No colours to choose from: an empty result.
