@@ -15,6 +15,8 @@
 #include <random>
 #include <string>
 
+#include <sys/resource.h>
+
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -94,7 +96,8 @@ std::filesystem::path WorkFolder() {
 }
 
 struct TSummary {
-    double Seconds = 0;
+    double Seconds = 0;    // wall-clock time per run
+    double CpuSeconds = 0; // processor time per run (user and system)
     double Psnr = 0;
 };
 TSummary OursSummary;
@@ -112,7 +115,15 @@ void BM_ReduceOctreeFloydSteinberg(benchmark::State& State) {
     const double psnr = Psnr(Picture(), reduced->Image());
     State.counters["PSNR_dB"] = psnr;
     State.counters["colours"] = reduced->Image().colorCount();
-    OursSummary = {0, psnr};
+    OursSummary.Psnr = psnr;
+}
+
+// Processor time used so far by the finished child processes.
+double ChildrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Runs convert with Arguments between the input and the output picture; whole-process time.
@@ -127,6 +138,7 @@ void RunConvert(benchmark::State& State, const std::string& Arguments, const cha
     const std::string output = (folder / OutName).string();
     const std::string command =
         program + " " + (folder / "in.png").string() + " " + Arguments + " " + output;
+    const double cpuBefore = ChildrenCpuSeconds();
     for (auto _ : State) {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) {
@@ -136,9 +148,13 @@ void RunConvert(benchmark::State& State, const std::string& Arguments, const cha
         State.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    const double cpuSeconds =
+        (ChildrenCpuSeconds() - cpuBefore) / static_cast<double>(State.iterations());
     const double psnr = Psnr(Picture(), QImage(QString::fromStdString(output)));
     State.counters["PSNR_dB"] = psnr;
-    Summary = {0, psnr};
+    State.counters["process_cpu_ms"] = cpuSeconds * 1000;
+    Summary.CpuSeconds = cpuSeconds;
+    Summary.Psnr = psnr;
 }
 
 void BM_ConvertFloydSteinberg256(benchmark::State& State) {
@@ -163,12 +179,13 @@ public:
         for (const Run& run : Runs) {
             if (run.error_occurred || run.iterations == 0)
                 continue;
-            const double seconds =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double seconds = run.GetAdjustedRealTime() / unit;
             const std::string name = run.benchmark_name();
-            if (name.find("ReduceOctree") != std::string::npos)
+            if (name.find("ReduceOctree") != std::string::npos) {
                 OursSummary.Seconds = seconds;
-            else if (name.find("ConvertFloyd") != std::string::npos)
+                OursSummary.CpuSeconds = run.GetAdjustedCPUTime() / unit;
+            } else if (name.find("ConvertFloyd") != std::string::npos)
                 ConvertSummary.Seconds = seconds;
             else if (name.find("ConvertCopy") != std::string::npos)
                 ConvertCopySummary.Seconds = seconds;
@@ -186,15 +203,18 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\n1920 x 1080 photo-like picture to 256 colours, Floyd-Steinberg\n");
-    std::printf("  ReduceColors (octree):        %8.1f ms  PSNR %.2f dB\n",
-                OursSummary.Seconds * 1000, OursSummary.Psnr);
+    std::printf("  %-32s %10s %10s %10s\n", "", "wall ms", "CPU ms", "PSNR dB");
+    std::printf("  %-32s %10.1f %10.1f %10.2f\n", "ReduceColors (octree)",
+                OursSummary.Seconds * 1000, OursSummary.CpuSeconds * 1000, OursSummary.Psnr);
     if (ConvertSummary.Seconds > 0) {
-        std::printf("  convert -colors 256 (process): %8.1f ms  PSNR %.2f dB\n",
-                    ConvertSummary.Seconds * 1000, ConvertSummary.Psnr);
-        std::printf("  convert PNG to PNG (process):  %8.1f ms\n",
-                    ConvertCopySummary.Seconds * 1000);
-        std::printf("  time ratio convert / ours: %.1f; PSNR ours - convert: %+.2f dB\n",
+        std::printf("  %-32s %10.1f %10.1f %10.2f\n", "convert -colors 256 (process)",
+                    ConvertSummary.Seconds * 1000, ConvertSummary.CpuSeconds * 1000,
+                    ConvertSummary.Psnr);
+        std::printf("  %-32s %10.1f %10.1f\n", "convert PNG to PNG (process)",
+                    ConvertCopySummary.Seconds * 1000, ConvertCopySummary.CpuSeconds * 1000);
+        std::printf("  convert / ours: %.1f x wall, %.1f x CPU; PSNR ours - convert: %+.2f dB\n",
                     ConvertSummary.Seconds / OursSummary.Seconds,
+                    ConvertSummary.CpuSeconds / OursSummary.CpuSeconds,
                     OursSummary.Psnr - ConvertSummary.Psnr);
     }
     return 0;
