@@ -1,5 +1,7 @@
 #include "platform/canvas.h"
 
+#include <algorithm>
+
 #include "platform/bitmap.h"
 #include "platform/graphic.h"
 
@@ -185,4 +187,27 @@ void TCanvas::Changed() {
         bitmap_->Changed(bitmap_);
     if (OnChange)
         OnChange(this);
+}
+
+int GetDIBColorTable(TCanvas& DC, int Start, int Count, uint8_t* Quads) {
+    const TBitmap* bitmap = DC.Bitmap();
+    if (!bitmap || bitmap->Empty() || Start < 0 || Count <= 0)
+        return 0;
+    const TPixelFormat format = bitmap->PixelFormat();
+    if (format != pf1bit && format != pf4bit && format != pf8bit)
+        return 0;
+    // The table the bitmap was made with: its palette's entries when it has one.
+    const QList<QRgb> table = bitmap->PaletteHandle() ? bitmap->PaletteHandle()->ColorTable()
+                                                      : bitmap->Image().colorTable();
+    const int available =
+        std::min<int>(static_cast<int>(table.size()), 1 << PixelFormatBits(format));
+    const int n = std::max(0, std::min(Count, available - Start));
+    for (int i = 0; i < n; ++i) {
+        const QRgb color = table[Start + i];
+        Quads[i * 4 + 0] = static_cast<uint8_t>(qBlue(color));
+        Quads[i * 4 + 1] = static_cast<uint8_t>(qGreen(color));
+        Quads[i * 4 + 2] = static_cast<uint8_t>(qRed(color));
+        Quads[i * 4 + 3] = 0;
+    }
+    return n;
 }

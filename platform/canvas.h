@@ -103,3 +103,7 @@ private:
     TBrush brush_;
     TPaletteHandle palette_;
 };
+
+// Copies up to Count entries from Start of the colour table of the palettised bitmap a memory
+// canvas draws on into Quads (blue, green, red, 0 each); returns how many. 0 for other canvases.
+int GetDIBColorTable(TCanvas& DC, int Start, int Count, uint8_t* Quads);
