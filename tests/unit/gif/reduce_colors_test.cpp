@@ -5,6 +5,9 @@
 #include <set>
 #include <vector>
 
+#include "gif/gif_image.h"
+#include "gif/sub_image.h"
+
 namespace {
 
 // A 24-bit bitmap whose pixel i (rows top to bottom) is Colors[i % Colors.size()].
@@ -181,4 +184,21 @@ TEST(ReduceColors, EachDitherKindHasItsOwnPattern) {
             EXPECT_NE(indices, earlier) << kind;
         patterns.push_back(indices);
     }
+}
+
+TEST(ReduceColors, FrameImportReducesAsTheImageAsks) {
+    TGIFImage image;
+    image.SetReductionMethod(redCube216);
+    image.SetDitherKind(ditherNearest);
+    TGIFList& frames = image.FrameList();
+    auto& frame = static_cast<TGIFSubImage&>(
+        frames.ItemAt(frames.AppendItem(std::make_unique<TGIFSubImage>(&image))));
+    auto source = SourceOf(3, 2, {RGBToColor(200, 100, 50), RGBToColor(51, 102, 153)}, pf32bit);
+    frame.Assign(*source);
+    ASSERT_EQ(frame.Width(), 3);
+    ASSERT_EQ(frame.Height(), 2);
+    EXPECT_EQ(frame.PixelAt(0, 0), 121);
+    EXPECT_EQ(frame.PixelAt(1, 0), 51);
+    EXPECT_EQ(frame.LocalTable().ColorAt(121), RGBToColor(153, 102, 51));
+    EXPECT_EQ(frame.LocalTable().ColorAt(51), RGBToColor(51, 102, 153));
 }
