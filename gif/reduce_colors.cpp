@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gif/color_lookup.h"
+#include "gif/cube_palette.h"
 #include "gif/dib_writer.h"
 #include "gif/ditherers.h"
 #include "gif/octree_quantizer.h"
@@ -37,17 +38,6 @@ std::vector<TPaletteEntry> GrayRamp() {
         const auto gray = static_cast<uint8_t>(i);
         entries[i] = {gray, gray, gray, pcNoCollapse};
     }
-    return entries;
-}
-
-std::vector<TPaletteEntry> CubeEntries() {
-    std::vector<TPaletteEntry> entries;
-    entries.reserve(216);
-    for (int red = 0; red < 6; ++red)
-        for (int green = 0; green < 6; ++green)
-            for (int blue = 0; blue < 6; ++blue)
-                entries.push_back({static_cast<uint8_t>(red * 51), static_cast<uint8_t>(green * 51),
-                                   static_cast<uint8_t>(blue * 51), 0});
     return entries;
 }
 
@@ -84,7 +74,7 @@ std::vector<TPaletteEntry> MethodEntries(TReductionMethod Method, const TBitmap&
     case redGray256:
         return GrayRamp();
     case redCube216:
-        return CubeEntries();
+        return EntriesOf(MakeCubePalette());
     case redOctree: {
         std::vector<TPaletteEntry> entries(size_t{1} << std::clamp(BitCount, 1, 8));
         Quantize(Source, static_cast<int>(entries.size()), entries, 0);
