@@ -70,10 +70,11 @@ protected:
 };
 
 // Floyd-Steinberg in integer arithmetic, errors kept at 16 times their size: 7/16 of a pixel's
-// error goes to the next pixel, 3/16, 5/16 and 1/16 below it (behind, under, ahead). The error of
-// the row below lives in one row per channel, written just behind the pixel being walked while
-// the entry under and ahead of it is still to be read; the terms not yet written are carried in
-// running sums.
+// error goes to the next pixel, 3/16, 5/16 and 1/16 below it (behind, under, ahead). A single
+// error row serves both rows: the entry under the pixel holds the error the row above left for
+// it, and once read, the entry behind it is overwritten with the error for the row below; the
+// terms not yet written are carried in running sums. A skipped pixel leaves the row and the sums
+// as they are, so its neighbours' error passes over it.
 template <class TLookup> class TFloydSteinbergDitherer : public TDitherEngine<TLookup> {
     using Base = TDitherEngine<TLookup>;
 

@@ -7,6 +7,7 @@
 #include "gif/dib_writer.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
+#include "gif/reduce_colors.h"
 #include "gif/sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -21,16 +22,15 @@ const char* const ConvertingText = "Converting...";
 constexpr int ProgressRowMask = 31;
 
 // The pixels of a true-colour bitmap in at most 256 colours, as the image's reduction settings
-// ask. Without reduction (method 0) the copy keeps every colour; the import then fails with
-// "Color table overflow" when there are more than 256.
+// ask. Without reduction (method 0, also for a frame without an image) the copy keeps every
+// colour; the import then fails with "Color table overflow" when there are more than 256. No
+// palette is passed, so the given-palette method has no colours and gives an empty bitmap.
 std::unique_ptr<TBitmap> ReduceForFrame(const TBitmap& Source, const TGIFImage* Image) {
-    const uint8_t method = Image ? Image->ReductionMethod() : 0;
-    if (method != 0)
-        throw EConvertError("Colour reduction of true-colour pictures is not available yet");
-    auto copy = std::make_unique<TBitmap>();
-    copy->Assign(Source);
-    copy->SetPixelFormat(pf24bit);
-    return copy;
+    if (!Image)
+        return ReduceColors(Source, redNone, ditherNearest, nullptr, 8);
+    return ReduceColors(Source, static_cast<TReductionMethod>(Image->ReductionMethod()),
+                        static_cast<TDitherKind>(Image->DitherKind()), nullptr,
+                        Image->ReductionBitCount());
 }
 
 // The most recently entered colours of a 24-bit import, searched from the newest before the

@@ -133,11 +133,18 @@ TEST(FrameImport, TransparentBitmapGetsAnExtraEntryUnlessItsTableIsFull) {
     EXPECT_EQ(fullFrame.LocalTable().EntryCount(), 256);
 }
 
-TEST(FrameImport, ReducingColoursIsNotAvailableYet) {
-    TGIFImage image; // reduction method 6 by default
-    TBitmap bitmap(2, 2, pf24bit);
+TEST(FrameImport, TrueColourIsReducedAsTheImageAsks) {
+    TGIFImage image; // the 216-colour cube, nearest colour, by default
+    TBitmap bitmap(2, 1, pf32bit);
+    bitmap.Canvas().SetPixel(0, 0, RGBToColor(255, 0, 0));
+    bitmap.Canvas().SetPixel(1, 0, RGBToColor(200, 100, 50));
     TGIFSubImage& frame = NewFrame(image);
-    EXPECT_THROW(frame.Assign(bitmap), EConvertError);
+    frame.Assign(bitmap);
+    ASSERT_NE(frame.RenderedBitmap(), nullptr);
+    EXPECT_EQ(frame.RenderedBitmap()->PixelFormat(), pf8bit);
+    // Levels 5, 0, 0 and 3, 2, 1 of the cube.
+    EXPECT_EQ(Pixels(frame), (std::vector<uint8_t>{180, 121}));
+    EXPECT_EQ(frame.LocalTable().ColorAt(121), RGBToColor(153, 102, 51));
 }
 
 TEST(FrameImport, PicturesAndHoldersAreImportedThroughTheirGraphic) {
