@@ -9,6 +9,7 @@
 #include "gif/header.h"
 #include "gif/stream_io.h"
 #include "gif/sub_image.h"
+#include "platform/canvas.h"
 #include "platform/stream.h"
 
 namespace {
@@ -164,6 +165,39 @@ void TGIFColorMap::LoadFromRGBQuads(const uint8_t* Quads, int Count) {
     }
     entryCount_ = Count;
     TableChanged();
+}
+
+void TGIFColorMap::LoadFromPaletteHandle(const TPaletteHandle& Palette) {
+    EmptyTable();
+    TPaletteEntry entries[MaxEntries];
+    const int count = GetPaletteEntries(Palette, 0, MaxEntries, entries);
+    if (count == 0)
+        return;
+    EnsureCapacity(count);
+    for (int i = 0; i < count; ++i) {
+        entries_[i * 3 + 0] = entries[i].Red;
+        entries_[i * 3 + 1] = entries[i].Green;
+        entries_[i * 3 + 2] = entries[i].Blue;
+    }
+    entryCount_ = count;
+    TableChanged();
+}
+
+void TGIFColorMap::LoadFromDIBTable(TCanvas& DC) {
+    EmptyTable();
+    uint8_t quads[MaxEntries * 4] = {};
+    const int count = GetDIBColorTable(DC, 0, MaxEntries, quads);
+    LoadFromRGBQuads(quads, count);
+    TableChanged();
+}
+
+TPaletteHandle TGIFColorMap::MakePaletteHandle() const {
+    if (entryCount_ == 0)
+        return nullptr;
+    std::vector<TPaletteEntry> entries(static_cast<size_t>(entryCount_));
+    for (int i = 0; i < entryCount_; ++i)
+        entries[i] = {entries_[i * 3], entries_[i * 3 + 1], entries_[i * 3 + 2], pcNoCollapse};
+    return CreateLogicalPalette(entries);
 }
 
 bool TGIFColorMap::SortByUse() {

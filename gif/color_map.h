@@ -7,8 +7,10 @@
 #include <string>
 
 #include "gif/gif_types.h"
+#include "platform/palette.h"
 #include "platform/persistent.h"
 
+class TCanvas;
 class TStream;
 class TGIFHeader;
 class TGIFSubImage;
@@ -50,6 +52,15 @@ public:
 
     // Copies Count quads (blue, green, red, reserved) as entries.
     void LoadFromRGBQuads(const uint8_t* Quads, int Count);
+    // The entries of a palette (up to 256); a palette without entries leaves the table empty
+    // and raises no notification.
+    void LoadFromPaletteHandle(const TPaletteHandle& Palette);
+    // The colour table of the device-independent bitmap DC draws on; notifies once more after
+    // the copy (so twice when entries were copied).
+    void LoadFromDIBTable(TCanvas& DC);
+    // A new palette of the entries, each flagged pcNoCollapse; none for an empty table. The
+    // caller owns it.
+    TPaletteHandle MakePaletteHandle() const;
 
     // Reorders the table by frequency of use and drops colours no pixel uses; true when the order
     // changed.

@@ -4,8 +4,21 @@
 
 #include <cstdint>
 
+#include "gif/draw_flags.h"
+
 // Encoder used when writing: 1 = run-length-style encoder, anything else LZW.
 inline uint8_t DefaultCompressionKind = 0;
+// dfThreaded, dfTransparent, dfAnimate, dfLoop, dfDither, dfAutoDither.
+inline TGIFDrawFlags DefaultDrawFlags = 0x060F;
+// Reduction of true-colour pictures imported into frames: the 216-colour cube, nearest colour,
+// and the bit count of the methods that take one.
+inline uint8_t DefaultReductionMethod = 6;
+inline uint8_t DefaultDitherKind = 0;
+inline int DefaultReductionBits = 8;
+// The screen shows at most 256 colours through a palette (8 bits per pixel or fewer). Read from
+// the screen when the library starts; with no screen known then (no GUI application yet) it is
+// off, as on every true-colour display.
+extern bool PaletteDisplay;
 // Render every frame right after it is read.
 inline bool RenderOnLoad = false;
 

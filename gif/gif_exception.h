@@ -28,6 +28,14 @@ inline constexpr const char* ImageTooLarge = "Image size exceeds the pixel limit
 // Frames
 inline constexpr const char* ImageEmpty = "Image is empty";
 inline constexpr const char* InvalidPixelCoordinates = "Invalid pixel coordinates";
+// Rendering
+inline constexpr const char* UnsupportedPixelFormat = "Unsupported PixelFormat";
+inline constexpr const char* InvalidImageDimensions = "Invalid image dimensions";
+inline constexpr const char* ImageHasNoDIB = "Image has no DIB";
+inline constexpr const char* ScanLineOutOfRange = "Scan line index out of range";
+inline constexpr const char* DIBAllocationFailed = "Failed to allocate memory for GIF DIB";
+inline constexpr const char* OutOfSystemResources = "Out of system resources";
+inline constexpr const char* NoColorTable = "No global or local color table defined";
 // LZW decoding
 inline constexpr const char* BitBufferUnderrun = "Decoder bit buffer under-run";
 inline constexpr const char* CircularTableEntry = "Circular decoder table entry";

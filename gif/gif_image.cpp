@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "gif/cube_palette.h"
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
+#include "platform/canvas.h"
 #include "platform/stream.h"
 
 namespace {
@@ -13,7 +15,9 @@ const char* const SavingText = "Saving...";
 
 TGIFImage::TGIFImage()
     : frames_(std::make_unique<TGIFImageList>(this)), header_(std::make_unique<TGIFHeader>(this)),
-      compressionKind_(DefaultCompressionKind) {
+      compressionKind_(DefaultCompressionKind), drawFlags_(DefaultDrawFlags),
+      reductionMethod_(DefaultReductionMethod), ditherKind_(DefaultDitherKind),
+      reductionBitCount_(DefaultReductionBits) {
     ClearImage();
 }
 
@@ -21,6 +25,83 @@ TGIFImage::~TGIFImage() {
     // Frames unlink themselves from the list and give back their pixels while the header and the
     // list still exist.
     frames_->ClearItems();
+}
+
+void TGIFImage::Draw(TCanvas& Canvas, const TRect& Rect) {
+    if (inDraw_ || Empty())
+        return;
+    inDraw_ = true;
+    // Animation needs the painters; until they exist every image is drawn still: its first
+    // frame at its place in Rect.
+    try {
+        frames_->Frame(0).DrawFrame(Canvas, Rect, drawFlags_ & dfTransparent, drawFlags_ & dfTile);
+    } catch (...) {
+        inDraw_ = false;
+        throw;
+    }
+    inDraw_ = false;
+}
+
+void TGIFImage::GlobalTableChanged() {
+    SetPalette(nullptr);
+}
+
+void TGIFImage::SetDrawFlags(TGIFDrawFlags Flags) {
+    if (Flags == drawFlags_)
+        return;
+    drawFlags_ = Flags;
+    ResetRendering();
+    Changed(this);
+}
+
+bool TGIFImage::ShouldDither() const {
+    return (drawFlags_ & dfDither) && (!(drawFlags_ & dfAutoDither) || PaletteDisplay);
+}
+
+void TGIFImage::ResetRendering() {
+    SetPalette(nullptr);
+    for (int i = 0; i < frames_->ItemCount(); ++i) {
+        TGIFSubImage& frame = frames_->Frame(i);
+        frame.DropFrameBitmap();
+        frame.ReplaceFramePalette(nullptr);
+    }
+    if (header_->GlobalTable().EntryCount() == 0 && frames_->ItemCount() == 1) {
+        TGIFSubImage& frame = frames_->Frame(0);
+        header_->GlobalTable().Assign(frame.LocalTable());
+        frame.LocalTable().EmptyTable();
+    }
+}
+
+TPaletteHandle TGIFImage::GetPalette() {
+    // A frame without a local table asks the image, whose first frame may ask again: that is
+    // an image with no table at all.
+    if (inPaletteQuery_)
+        throw GIFException(GIFMessages::NoColorTable);
+    inPaletteQuery_ = true;
+    struct TGuard {
+        bool& flag;
+        ~TGuard() { flag = false; }
+    } guard{inPaletteQuery_};
+
+    if (screenPalette_)
+        return screenPalette_;
+    if (ShouldDither()) {
+        screenPalette_ = MakeCubePalette();
+        return screenPalette_;
+    }
+    if (header_->GlobalTable().EntryCount() > 0) {
+        screenPalette_ = header_->GlobalTable().MakePaletteHandle();
+        return screenPalette_;
+    }
+    if (frames_->ItemCount() > 0)
+        return frames_->Frame(0).FramePalette();
+    return nullptr;
+}
+
+void TGIFImage::SetPalette(TPaletteHandle Value) {
+    if (Value == screenPalette_)
+        return;
+    screenPalette_ = std::move(Value);
 }
 
 void TGIFImage::SetWidth(int Value) {
@@ -60,6 +141,7 @@ void TGIFImage::ClearImage() {
     header_->ScreenRecord().Width = 0;
     header_->ScreenRecord().Height = 0;
     header_->RefreshScreenPacked();
+    SetPalette(nullptr);
 }
 
 void TGIFImage::LoadFromStream(TStream& Stream) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "gif/draw_flags.h"
 #include "gif/gif_types.h"
 #include "gif/header.h"
 #include "gif/image_list.h"
@@ -28,9 +29,10 @@ public:
     int Width() const override { return header_->ScreenRecord().Width; }
     int Height() const override { return header_->ScreenRecord().Height; }
     bool Empty() const override { return frames_->ItemCount() == 0; }
+    void Draw(TCanvas& Canvas, const TRect& Rect) override;
     // Refuse a size smaller than a frame's right or bottom edge.
-    void SetWidth(int Value);
-    void SetHeight(int Value);
+    void SetWidth(int Value) override;
+    void SetHeight(int Value) override;
 
     // The highest revision its frames require; revNone without frames.
     TGIFRevision Revision() const;
@@ -59,8 +61,34 @@ public:
     void ReleasePixels(int64_t Count) { allocatedPixels_ -= Count; }
     int64_t AllocatedPixels() const { return allocatedPixels_; }
 
-    // Called by the global table after every change of its content.
-    void GlobalTableChanged() {}
+    // Called by the global table after every change of its content: drops ScreenPalette.
+    void GlobalTableChanged();
+
+    // How the image is drawn (frame rendering reads dfDither and dfAutoDither).
+    TGIFDrawFlags DrawFlags() const { return drawFlags_; }
+    // A new value drops every rendered frame and palette and announces the change.
+    void SetDrawFlags(TGIFDrawFlags Flags);
+    // dfDither set, and dfAutoDither clear or the screen a palette display.
+    bool ShouldDither() const;
+    // Drops the image's palette and every frame's bitmap and palette; a single frame without a
+    // global table has its local table moved into the global one.
+    void ResetRendering();
+
+    // The palette of the whole image, kept as ScreenPalette once made: the cube when dithering,
+    // else the global table's, else the first frame's. Raises "No global or local color table
+    // defined" when there is no table to make it from.
+    TPaletteHandle GetPalette();
+    TPaletteHandle Palette() override { return GetPalette(); }
+    void SetPalette(TPaletteHandle Value) override;
+    const TPaletteHandle& ScreenPalette() const { return screenPalette_; }
+
+    // Reduction of true-colour pictures imported into frames.
+    uint8_t ReductionMethod() const { return reductionMethod_; }
+    void SetReductionMethod(uint8_t Method) { reductionMethod_ = Method; }
+    uint8_t DitherKind() const { return ditherKind_; }
+    void SetDitherKind(uint8_t Kind) { ditherKind_ = Kind; }
+    int ReductionBitCount() const { return reductionBitCount_; }
+    void SetReductionBitCount(int Bits) { reductionBitCount_ = Bits; }
 
     std::string ClassName() const override { return "TGIFImage"; }
 
@@ -69,4 +97,11 @@ private:
     std::unique_ptr<TGIFImageList> frames_;
     std::unique_ptr<TGIFHeader> header_;
     uint8_t compressionKind_;
+    TGIFDrawFlags drawFlags_;
+    uint8_t reductionMethod_;
+    uint8_t ditherKind_;
+    int reductionBitCount_;
+    TPaletteHandle screenPalette_;
+    bool inDraw_ = false;
+    bool inPaletteQuery_ = false;
 };

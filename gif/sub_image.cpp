@@ -9,6 +9,7 @@
 #include "gif/graphic_control_extension.h"
 #include "gif/lzw_decoder.h"
 #include "gif/stream_io.h"
+#include "platform/bitmap.h"
 #include "platform/stream.h"
 
 void TGIFFrameRecord::Decode(const uint8_t* Bytes) {
@@ -115,8 +116,11 @@ void TGIFSubImage::SetFrameBounds(int Left, int Top, int Width, int Height) {
     record_.Top = static_cast<uint16_t>(Top);
     record_.Width = static_cast<uint16_t>(Width);
     record_.Height = static_cast<uint16_t>(Height);
-    if (resized)
+    if (resized) {
+        DropFrameBitmap();
+        DropFrameMask();
         AllocatePixels();
+    }
 
     TGIFImage* image = OwnerImage();
     if (!image)
@@ -151,6 +155,8 @@ void TGIFSubImage::ResetFrame() {
     SetFrameBounds(Left(), Top(), 0, 0);
     hasTransparency_ = false;
     controlBlock_ = nullptr;
+    DropFrameBitmap();
+    DropFrameMask();
 }
 
 TGIFRevision TGIFSubImage::RequiredRevision() const {

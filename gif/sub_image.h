@@ -7,8 +7,11 @@
 #include "gif/color_map.h"
 #include "gif/extension.h"
 #include "gif/gif_item.h"
+#include "platform/palette.h"
 #include "platform/progress.h"
 
+class TBitmap;
+class TCanvas;
 class TGIFGraphicControlExtension;
 
 // The 10-byte image descriptor, kept as read.
@@ -77,15 +80,62 @@ public:
     uint8_t PixelAt(int X, int Y);
 
     void ResetFrame();
-    // Called by the local table after every change of its content.
-    void LocalTableChanged() {}
+    // Called by the local table after every change of its content: the frame's palette is
+    // dropped, and the bitmap with it when it was made with another palette.
+    void LocalTableChanged();
+
+    // Rendering (frame_renderer.cpp): the frame as an 8-bit bitmap with its palette and a mask
+    // of its transparent pixels, made on first use and kept until their source changes.
+    TBitmap* RenderedBitmap() const { return renderedBitmap_.get(); }
+    // 1 bit per pixel, bit 1 = transparent; only when some pixel really is transparent.
+    TBitmap* FrameMask() const { return frameMask_.get(); }
+    bool MaskPending() const { return maskPending_; }
+    const TPaletteHandle& CachedPalette() const { return cachedPalette_; }
+
+    // RenderedBitmap, rendered first when missing; null for an empty frame.
+    TBitmap* GetFrameBitmap();
+    // The palette to draw the frame with.
+    TPaletteHandle FramePalette();
+    void ReplaceFramePalette(TPaletteHandle Palette);
+    // Renders again when the mask is still to be built; whether there is a mask.
+    bool HasMask();
+    void DropFrameBitmap();
+    // Also marks the mask to be built by the next rendering.
+    void DropFrameMask();
+    // Replaces the bitmap with a new, empty one.
+    void NewFrameBitmap();
+
+    // Drawing (frame_drawing.cpp). Without tiling the frame is scaled into Rect at its place on
+    // the logical screen; with tiling it is repeated at its natural size across Rect.
+    void DrawFrame(TCanvas& Canvas, const TRect& Rect, bool Transparent, bool Tile);
+    // The frame stretched into Rect (or tiled across it), through its mask when Transparent.
+    void StretchFrame(TCanvas& Canvas, const TRect& Rect, bool Transparent, bool Tile);
+    // Where the frame lands when the logical screen is scaled into Rect.
+    TRect ScaleFrameRect(const TRect& Rect) const;
+
+    // Copying (frame_import.cpp): from another frame, a bitmap, any other picture or a picture
+    // holder.
+    void Assign(const TPersistent& Source) override;
 
     TGIFRevision RequiredRevision() const override;
     void LoadFromStream(TStream& Stream) override;
     void SaveToStream(TStream& Stream) override;
     std::string ClassName() const override { return "TGIFSubImage"; }
 
+protected:
+    // A bitmap receives a copy of GetFrameBitmap().
+    void AssignTo(TPersistent& Dest) const override;
+
 private:
+    void RenderPlain(TBitmap& Bitmap);
+    void RenderDithered(TBitmap& Bitmap);
+    // The transparent index when the frame declares one, else -1.
+    int TransparentIndex() const;
+    void CopyFrame(TGIFSubImage& Source);
+    void ImportBitmap(const TBitmap& Source);
+    void ImportGraphic(class TGraphic& Source);
+    void MarkTransparentPixels(TBitmap& Mask);
+
     // Pixel bytes allocated and reserved in the image's pixel budget.
     void ReleasePixelBudget();
 
@@ -96,6 +146,11 @@ private:
     TGIFExtensionList extensions_;
     bool hasTransparency_ = false;
     TGIFGraphicControlExtension* controlBlock_ = nullptr;
+
+    std::unique_ptr<TBitmap> renderedBitmap_;
+    std::unique_ptr<TBitmap> frameMask_;
+    bool maskPending_ = true;
+    TPaletteHandle cachedPalette_;
 };
 
 // Reads the frame's LZW image data (stream at the minimum code size byte) into its pixels:

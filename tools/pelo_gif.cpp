@@ -4,6 +4,7 @@
 #include <QTextStream>
 
 #include "tools/info_command.h"
+#include "tools/render_command.h"
 
 namespace {
 
@@ -11,7 +12,10 @@ void PrintUsage() {
     QTextStream(stderr)
         << "usage: pelo-gif COMMAND [OPTIONS] ARGS\n"
            "commands:\n"
-           "  info [--pixels] FILE    what the GIF library reads from FILE, as JSON\n";
+           "  info [--pixels] FILE    what the GIF library reads from FILE, as JSON\n"
+           "  render [--frame N] [--dither] FILE OUT.png\n"
+           "                          frame N (default 0) drawn at its place on the logical\n"
+           "                          screen, transparent where nothing is drawn\n";
 }
 
 } // namespace
@@ -26,6 +30,8 @@ int main(int argc, char** argv) {
     const QString command = arguments.takeFirst();
     if (command == "info")
         return RunInfoCommand(arguments);
+    if (command == "render")
+        return RunRenderCommand(arguments);
     PrintUsage();
     return 2;
 }

@@ -1,0 +1,5 @@
+#include "gif/gif_defaults.h"
+
+#include "platform/screen.h"
+
+bool PaletteDisplay = ScreenBitsPerPixel() <= 8;

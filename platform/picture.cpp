@@ -1,0 +1,207 @@
+#include "platform/picture.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+
+namespace {
+
+struct TFileFormat {
+    std::string extension;
+    std::string description;
+    std::string className;
+    TPicture::TGraphicFactory factory;
+};
+
+struct TClipFormat {
+    TClipboardFormat format;
+    std::string className;
+    TPicture::TGraphicFactory factory;
+};
+
+struct TRegistry {
+    std::recursive_mutex lock;
+    std::vector<TFileFormat> files;
+    std::vector<TClipFormat> clipboard;
+
+    TRegistry() {
+        auto bitmap = [] { return std::make_unique<TBitmap>(); };
+        files.push_back({"bmp", "Bitmaps", "TBitmap", bitmap});
+        clipboard.push_back({cfBitmap, "TBitmap", bitmap});
+    }
+};
+
+TRegistry& Registry() {
+    static TRegistry registry;
+    return registry;
+}
+
+std::string Lower(std::string Text) {
+    std::transform(Text.begin(), Text.end(), Text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return Text;
+}
+
+std::string StripDot(const std::string& Extension) {
+    return !Extension.empty() && Extension[0] == '.' ? Extension.substr(1) : Extension;
+}
+
+TPicture::TGraphicFactory FactoryForExtension(const std::string& Extension) {
+    TRegistry& registry = Registry();
+    std::lock_guard guard(registry.lock);
+    const std::string key = Lower(StripDot(Extension));
+    // The latest registration wins, so a kind can take an extension over.
+    for (auto it = registry.files.rbegin(); it != registry.files.rend(); ++it)
+        if (it->extension == key)
+            return it->factory;
+    return nullptr;
+}
+
+} // namespace
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::Attach() {
+    if (!graphic_)
+        return;
+    graphic_->OnChange = [this](TObject*) { GraphicChanged(); };
+    graphic_->OnProgress = [this](TObject* Sender, TProgressStage Stage, uint8_t Percent,
+                                  bool Redraw, const TRect& R, const std::string& Msg) {
+        if (OnProgress)
+            OnProgress(Sender, Stage, Percent, Redraw, R, Msg);
+    };
+}
+
+void TPicture::GraphicChanged() {
+    if (OnChange)
+        OnChange(this);
+}
+
+void TPicture::SetGraphic(std::unique_ptr<TGraphic> Graphic) {
+    graphic_ = std::move(Graphic);
+    Attach();
+    GraphicChanged();
+}
+
+void TPicture::LoadFromFile(const std::string& FileName) {
+    const std::string extension = Lower(StripDot(std::filesystem::path(FileName).extension()));
+    TGraphicFactory factory = FactoryForExtension(extension);
+    if (!factory)
+        throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
+    std::unique_ptr<TGraphic> graphic = factory();
+    graphic->OnProgress = [this](TObject* Sender, TProgressStage Stage, uint8_t Percent,
+                                 bool Redraw, const TRect& R, const std::string& Msg) {
+        if (OnProgress)
+            OnProgress(Sender, Stage, Percent, Redraw, R, Msg);
+    };
+    graphic->LoadFromFile(FileName);
+    SetGraphic(std::move(graphic));
+}
+
+void TPicture::SaveToFile(const std::string& FileName) {
+    if (graphic_)
+        graphic_->SaveToFile(FileName);
+}
+
+void TPicture::LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData& Data,
+                                       TPaletteHandle Palette) {
+    TGraphicFactory factory;
+    {
+        TRegistry& registry = Registry();
+        std::lock_guard guard(registry.lock);
+        for (auto it = registry.clipboard.rbegin(); it != registry.clipboard.rend(); ++it)
+            if (it->format == Format) {
+                factory = it->factory;
+                break;
+            }
+    }
+    if (!factory)
+        throw EInvalidGraphic("Unsupported clipboard format");
+    std::unique_ptr<TGraphic> graphic = factory();
+    graphic->LoadFromClipboardFormat(Format, Data, std::move(Palette));
+    SetGraphic(std::move(graphic));
+}
+
+void TPicture::Assign(const TPersistent& Source) {
+    if (&Source == this)
+        return;
+    const TGraphic* graphic = nullptr;
+    if (const auto* picture = dynamic_cast<const TPicture*>(&Source))
+        graphic = picture->graphic_.get();
+    else if (const auto* asGraphic = dynamic_cast<const TGraphic*>(&Source))
+        graphic = asGraphic;
+    else {
+        TPersistent::Assign(Source);
+        return;
+    }
+    if (!graphic) {
+        SetGraphic(nullptr);
+        return;
+    }
+    std::unique_ptr<TGraphic> copy = graphic->NewOfSameKind();
+    copy->Assign(*graphic);
+    SetGraphic(std::move(copy));
+}
+
+void TPicture::RegisterFileFormat(const std::string& Extension, const std::string& Description,
+                                  const std::string& ClassName, TGraphicFactory Factory) {
+    TRegistry& registry = Registry();
+    std::lock_guard guard(registry.lock);
+    registry.files.push_back(
+        {Lower(StripDot(Extension)), Description, ClassName, std::move(Factory)});
+}
+
+void TPicture::RegisterClipboardFormat(TClipboardFormat Format, const std::string& ClassName,
+                                       TGraphicFactory Factory) {
+    TRegistry& registry = Registry();
+    std::lock_guard guard(registry.lock);
+    registry.clipboard.push_back({Format, ClassName, std::move(Factory)});
+}
+
+void TPicture::UnregisterGraphicClass(const std::string& ClassName) {
+    TRegistry& registry = Registry();
+    std::lock_guard guard(registry.lock);
+    std::erase_if(registry.files, [&](const TFileFormat& f) { return f.className == ClassName; });
+    std::erase_if(registry.clipboard,
+                  [&](const TClipFormat& f) { return f.className == ClassName; });
+}
+
+bool TPicture::SupportsExtension(const std::string& Extension) {
+    return FactoryForExtension(Extension) != nullptr;
+}
+
+bool TPicture::SupportsClipboardFormat(TClipboardFormat Format) {
+    TRegistry& registry = Registry();
+    std::lock_guard guard(registry.lock);
+    return std::any_of(registry.clipboard.begin(), registry.clipboard.end(),
+                       [&](const TClipFormat& f) { return f.format == Format; });
+}
+
+std::string TPicture::FileFormatDescription(const std::string& Extension) {
+    TRegistry& registry = Registry();
+    std::lock_guard guard(registry.lock);
+    const std::string key = Lower(StripDot(Extension));
+    for (auto it = registry.files.rbegin(); it != registry.files.rend(); ++it)
+        if (it->extension == key)
+            return it->description;
+    return {};
+}
+
+std::unique_ptr<TGraphic> TPicture::CreateGraphicOfClass(const std::string& ClassName) {
+    TGraphicFactory factory;
+    {
+        TRegistry& registry = Registry();
+        std::lock_guard guard(registry.lock);
+        for (auto it = registry.files.rbegin(); it != registry.files.rend(); ++it)
+            if (it->className == ClassName) {
+                factory = it->factory;
+                break;
+            }
+    }
+    return factory ? factory() : nullptr;
+}
