@@ -43,7 +43,7 @@ void TLZWEncoder::CompressPixels() {
             const uint32_t pixel = *p;
             const uint32_t key = prefix << 8 | pixel;
             int slot;
-            const int code = table.Find(key, slot);
+            const int code = table.Find(prefix, pixel, slot);
             if (code >= 0) {
                 prefix = static_cast<uint32_t>(code);
                 continue;

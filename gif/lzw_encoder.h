@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -20,16 +21,17 @@ public:
 
     void Clear() { std::fill(std::begin(slots_), std::end(slots_), EmptySlot); }
 
-    // Walks from the key's start slot to the slot that holds the key or to the first empty one,
-    // and sets Slot to it; returns the key's code when found, otherwise -1 (and Store may put
-    // the key at Slot). The walk from a slot reaches at most about half of the table (2 has
-    // order 4004 modulo 8009), so that half can fill up while the other has room: a walk that
-    // has taken Size steps has gone round a full cycle, and sets Slot to -1.
-    int Find(uint32_t Key, int& Slot) const {
-        int i = StartSlot(Key);
+    // Walks from the start slot of key = Prefix * 256 + Pixel to the slot that holds the key or
+    // to the first empty one, and sets Slot to it; returns the key's code when found, otherwise
+    // -1 (and Store may put the key at Slot). The walk from a slot reaches at most about half of
+    // the table (2 has order 4004 modulo 8009), so that half can fill up while the other has
+    // room: a walk that has taken Size steps has gone round a full cycle, and sets Slot to -1.
+    int Find(uint32_t Prefix, uint32_t Pixel, int& Slot) const {
+        const uint32_t key = Prefix << 8 | Pixel;
+        int i = StartSlot(Prefix, Pixel);
         for (int steps = 0; steps < Size; ++steps) {
             const uint32_t entry = slots_[i];
-            if (entry >> 12 == Key) {
+            if (entry >> 12 == key) {
                 Slot = i;
                 return static_cast<int>(entry & 0xFFF);
             }
@@ -47,13 +49,11 @@ public:
         slots_[Slot] = Key << 12 | static_cast<uint32_t>(Code);
     }
 
-    // (Key xor Key >> 4) mod Size, for keys of 20 bits. Below 2^20 the quotient by 8009 is
-    // exactly a multiply by 134067 and a shift by 30 (the tests check every value), which is
-    // shorter than what a compiler makes of a 32-bit modulo; this sits on the path of every pixel.
-    static int StartSlot(uint32_t Key) {
-        const uint32_t mixed = Key ^ (Key >> 4);
-        const auto quotient = static_cast<uint32_t>(uint64_t{mixed} * 134067 >> 30);
-        return static_cast<int>(mixed - quotient * Size);
+    // (key xor key >> 4) mod Size for key = Prefix * 256 + Pixel.
+    static int StartSlot(uint32_t Prefix, uint32_t Pixel) {
+        const int slot =
+            kPrefixSlots[Prefix] + static_cast<int>((Prefix << 4 & 0xF0) ^ Pixel ^ Pixel >> 4);
+        return slot >= Size ? slot - Size : slot;
     }
 
     static int NextSlot(int Slot) {
@@ -64,6 +64,18 @@ public:
     }
 
 private:
+    // The start slot sits on the path of every pixel, so it is computed without a division.
+    // With P = prefix * 256 xor prefix * 16, the mixed key is P xor (pixel xor pixel >> 4); the
+    // second part fits in the low byte, so the mixed key is (P without its low byte) + (the low
+    // byte of P xor pixel xor pixel >> 4). The first part's remainder comes from this table, and
+    // the sum stays below 2 * Size.
+    static constexpr std::array<uint16_t, 4096> kPrefixSlots = [] {
+        std::array<uint16_t, 4096> slots{};
+        for (uint32_t prefix = 0; prefix < 4096; ++prefix)
+            slots[prefix] = static_cast<uint16_t>(((prefix << 8 ^ prefix << 4) & ~0xFFu) % Size);
+        return slots;
+    }();
+
     uint32_t slots_[Size];
 };
 

@@ -324,45 +324,47 @@ TEST(RLEEncoder, RunsThatFillTheTable) {
 }
 
 TEST(THashTable, ProbesByTheDocumentedStepsAndEndsOnAFullCycle) {
-    // Start slot (key xor key >> 4) mod 8009; next slot i - (8009 - i), or i - 1 at 0, plus
-    // 8009 when negative.
+    // Keys are prefix * 256 + pixel. Start slot (key xor key >> 4) mod 8009; next slot
+    // i - (8009 - i), or i - 1 at 0, plus 8009 when negative.
+    const auto startOf = [](uint32_t Key) { return THashTable::StartSlot(Key >> 8, Key & 0xFF); };
     int wrongStarts = 0;
     for (uint32_t key = 0; key < 1u << 20; ++key)
-        wrongStarts += THashTable::StartSlot(key) != static_cast<int>((key ^ key >> 4) % 8009);
+        wrongStarts += startOf(key) != static_cast<int>((key ^ key >> 4) % 8009);
     EXPECT_EQ(wrongStarts, 0);
     const std::pair<int, int> steps[] = {{0, 8008}, {1, 2}, {4004, 8008}, {4005, 1}, {8008, 8007}};
     for (const auto& [slot, next] : steps)
         EXPECT_EQ(THashTable::NextSlot(slot), next) << slot;
 
     THashTable table;
-    const uint32_t key = 0x4F2A7;
-    const int start = THashTable::StartSlot(key);
     int slot = -2;
-    EXPECT_EQ(table.Find(key, slot), -1);
+    const auto find = [&](uint32_t Key) { return table.Find(Key >> 8, Key & 0xFF, slot); };
+    const uint32_t key = 0x4F2A7;
+    const int start = startOf(key);
+    EXPECT_EQ(find(key), -1);
     EXPECT_EQ(slot, start);
 
     // Two keys with one start slot: the second goes one step further, and both are found.
     uint32_t other = key + 1;
-    while (THashTable::StartSlot(other) != start)
+    while (startOf(other) != start)
         ++other;
-    table.Find(other, slot);
+    find(other);
     table.Store(slot, other, 300);
-    EXPECT_EQ(table.Find(key, slot), -1);
+    EXPECT_EQ(find(key), -1);
     EXPECT_EQ(slot, THashTable::NextSlot(start));
     table.Store(slot, key, 4094);
-    EXPECT_EQ(table.Find(key, slot), 4094);
+    EXPECT_EQ(find(key), 4094);
     EXPECT_EQ(slot, THashTable::NextSlot(start));
-    EXPECT_EQ(table.Find(other, slot), 300);
+    EXPECT_EQ(find(other), 300);
     EXPECT_EQ(slot, start);
 
     // Occupy every slot of the walk from start with other keys: the walk goes round its cycle
     // and gives up instead of running on.
     table.Clear();
-    EXPECT_EQ(table.Find(other, slot), -1);
+    EXPECT_EQ(find(other), -1);
     int occupied = 0;
     for (int i = start; occupied == 0 || i != start; i = THashTable::NextSlot(i), ++occupied)
         table.Store(i, 0x80000 + static_cast<uint32_t>(occupied), 300);
     EXPECT_LT(occupied, THashTable::Size); // a cycle covers about half the slots
-    EXPECT_EQ(table.Find(key, slot), -1);
+    EXPECT_EQ(find(key), -1);
     EXPECT_EQ(slot, -1);
 }
