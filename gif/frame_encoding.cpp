@@ -1,0 +1,15 @@
+#include "gif/frame_encoding.h"
+
+#include "gif/lzw_encoder.h"
+#include "gif/rle_encoder.h"
+
+void EncodeFramePixels(TStream& Stream, TGIFCompression Kind, int BitsPerPixel, int TableSize,
+                       const uint8_t* Pixels, bool Interlaced, int Height, int Width) {
+    if (Kind == TGIFCompression::RLE) {
+        TRLEEncoder encoder;
+        encoder.Encode(Stream, BitsPerPixel, TableSize, Pixels, Interlaced, Height, Width);
+    } else {
+        TLZWEncoder encoder;
+        encoder.Encode(Stream, BitsPerPixel, TableSize, Pixels, Interlaced, Height, Width);
+    }
+}
