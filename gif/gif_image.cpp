@@ -135,6 +135,13 @@ TGIFRevision TGIFImage::Revision() const {
     return revision;
 }
 
+int TGIFImage::LargestTableBits() const {
+    int bits = header_->GlobalTable().BitsPerEntry();
+    for (int i = 0; i < frames_->ItemCount(); ++i)
+        bits = std::max(bits, frames_->Frame(i).LocalTable().BitsPerEntry());
+    return bits;
+}
+
 void TGIFImage::ClearImage() {
     frames_->ClearItems();
     header_->GlobalTable().EmptyTable();

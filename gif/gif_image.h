@@ -37,6 +37,9 @@ public:
     // The highest revision its frames require; revNone without frames.
     TGIFRevision Revision() const;
 
+    // The largest bits per entry over the global table and every frame's local table.
+    int LargestTableBits() const;
+
     // 1 = run-length-style encoder when writing, anything else LZW.
     uint8_t CompressionKind() const { return compressionKind_; }
     void SetCompressionKind(uint8_t Kind) { compressionKind_ = Kind; }

@@ -51,12 +51,8 @@ void TGIFHeader::ResetHeader() {
 }
 
 void TGIFHeader::RefreshScreenPacked() {
-    int largestBits = globalTable_.BitsPerEntry();
-    if (TGIFImage* image = OwnerImage()) {
-        for (int i = 0; i < image->FrameList().ItemCount(); ++i)
-            largestBits =
-                std::max(largestBits, image->FrameList().Frame(i).LocalTable().BitsPerEntry());
-    }
+    const int largestBits =
+        OwnerImage() ? OwnerImage()->LargestTableBits() : globalTable_.BitsPerEntry();
     uint8_t packed = 0;
     if (globalTable_.EntryCount() > 0) {
         packed |= 0x80;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gif/frame_encoding.h"
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
@@ -195,9 +196,40 @@ void TGIFSubImage::LoadFromStream(TStream& Stream) {
     DecodeFramePixels(*this, Stream);
 }
 
+void TGIFSubImage::RefreshImagePacked() {
+    if (localTable_.EntryCount() == 0) {
+        record_.Packed &= static_cast<uint8_t>(~(0x80 | 0x20 | 0x07));
+        return;
+    }
+    // A frame with a local table is written row by row: the interlace bit is dropped.
+    record_.Packed = static_cast<uint8_t>(0x80 | (localTable_.SortedByUse() ? 0x20 : 0) |
+                                          ((localTable_.BitsPerEntry() - 1) & 7));
+}
+
 void TGIFSubImage::SaveToStream(TStream& Stream) {
-    (void)Stream;
-    throw EInvalidGraphicOperation("Writing is not available yet");
+    extensions_.SaveToStream(Stream);
+    if (IsEmptyFrame())
+        return; // a frame of extensions only
+
+    RefreshImagePacked();
+    uint8_t descriptor[TGIFFrameRecord::Size];
+    record_.Encode(descriptor);
+    Stream.WriteBuffer(descriptor, sizeof descriptor);
+    localTable_.WriteEntries(Stream);
+
+    int bits = 0;
+    int tableSize = 0;
+    if (localTable_.EntryCount() > 0) {
+        bits = localTable_.BitsPerEntry();
+        tableSize = localTable_.EntryCount();
+    } else {
+        bits = OwnerImage() ? OwnerImage()->LargestTableBits() : 0;
+        tableSize = 1 << bits;
+    }
+    const TGIFCompression kind =
+        CompressionForKind(OwnerImage() ? OwnerImage()->CompressionKind() : 0);
+    EncodeFramePixels(Stream, kind, bits, tableSize, pixels_.get(), InterlaceFlag(), Height(),
+                      Width());
 }
 
 void DecodeFramePixels(TGIFSubImage& Frame, TStream& Stream) {

@@ -117,6 +117,9 @@ public:
     // holder.
     void Assign(const TPersistent& Source) override;
 
+    // Recomputes the packed byte of the descriptor for writing.
+    void RefreshImagePacked();
+
     TGIFRevision RequiredRevision() const override;
     void LoadFromStream(TStream& Stream) override;
     void SaveToStream(TStream& Stream) override;

@@ -4,6 +4,7 @@
 #include <QTextStream>
 
 #include "tools/info_command.h"
+#include "tools/recode_command.h"
 #include "tools/render_command.h"
 
 namespace {
@@ -13,6 +14,9 @@ void PrintUsage() {
         << "usage: pelo-gif COMMAND [OPTIONS] ARGS\n"
            "commands:\n"
            "  info [--pixels] FILE    what the GIF library reads from FILE, as JSON\n"
+           "  recode [--rle] IN OUT   rewrites IN to OUT with the LZW encoder, or the\n"
+           "                          run-length encoder with --rle\n"
+
            "  render [--frame N] [--dither] FILE OUT.png\n"
            "                          frame N (default 0) drawn at its place on the logical\n"
            "                          screen, transparent where nothing is drawn\n";
@@ -30,6 +34,8 @@ int main(int argc, char** argv) {
     const QString command = arguments.takeFirst();
     if (command == "info")
         return RunInfoCommand(arguments);
+    if (command == "recode")
+        return RunRecodeCommand(arguments);
     if (command == "render")
         return RunRenderCommand(arguments);
     PrintUsage();
