@@ -69,10 +69,10 @@ void TDIBWriter::MakeBlocks() {
     Put32(h + 32, static_cast<uint32_t>(tableEntries)); // colours used
     Put32(h + 36, static_cast<uint32_t>(important));    // colours important
 
-    auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bitsSize), 1));
+    TLargeBlock block = AllocateLargeBlock(static_cast<size_t>(bitsSize));
     if (!block)
         throw EOutOfMemory(GIFMessages::DIBAllocationFailed);
-    bitsBlock_.reset(block);
+    bitsBlock_ = std::move(block);
     infoBlock_ = std::move(info);
     infoSize_ = static_cast<int>(infoBlock_.size());
     bitsSize_ = static_cast<int>(bitsSize);

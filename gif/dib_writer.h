@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/large_block.h"
 #include "platform/palette.h"
 
 class TDIB {
@@ -58,15 +59,11 @@ public:
     std::vector<uint8_t> FileImage();
 
 private:
-    struct TFree {
-        void operator()(uint8_t* Block) const { std::free(Block); }
-    };
-
     void MakeBlocks();
     std::vector<uint8_t> MakeFileHeader() const;
 
     std::vector<uint8_t> infoBlock_;
-    std::unique_ptr<uint8_t, TFree> bitsBlock_;
+    TLargeBlock bitsBlock_;
     int infoSize_ = 0;
     int bitsSize_ = 0;
     TPaletteHandle palette_;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/exceptions.h"
+#include "platform/large_block.h"
 
 namespace {
 
@@ -81,6 +82,23 @@ std::optional<THeader> ReadHeader(std::span<const uint8_t> Info) {
         h.tableCount = static_cast<int>(h.colorsUsed == 0 ? full : std::min(h.colorsUsed, full));
     }
     return h;
+}
+
+// A QImage on a large block: the pages are made in one request (see large_block.h); the image
+// frees the block when its last copy goes.
+QImage NewImage(int Width, int Height, QImage::Format Format) {
+    const int depth = QImage::toPixelFormat(Format).bitsPerPixel();
+    const int64_t bytesPerLine = (static_cast<int64_t>(Width) * depth + 31) / 32 * 4;
+    const int64_t size = bytesPerLine * Height;
+    if (size < (int64_t{1} << 20) || bytesPerLine > 0x7FFFFFFF)
+        return QImage(Width, Height, Format);
+    TLargeBlock block = AllocateLargeBlock(static_cast<size_t>(size));
+    if (!block)
+        return QImage();
+    auto* holder = new TLargeBlock(std::move(block));
+    return QImage(
+        holder->get(), Width, Height, static_cast<qsizetype>(bytesPerLine), Format,
+        [](void* Holder) { delete static_cast<TLargeBlock*>(Holder); }, holder);
 }
 
 } // namespace
@@ -170,7 +188,7 @@ std::optional<TDecodedDIB> DecodeDIB(std::span<const uint8_t> Info, std::span<co
             table.append(qRgb(0, 0, 0));
     }
 
-    QImage image(static_cast<int>(width), static_cast<int>(height), qtFormat);
+    QImage image = NewImage(static_cast<int>(width), static_cast<int>(height), qtFormat);
     if (image.isNull())
         throw EOutOfMemory("Out of memory");
     if (!table.isEmpty())
