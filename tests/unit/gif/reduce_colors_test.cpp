@@ -202,3 +202,26 @@ TEST(ReduceColors, FrameImportReducesAsTheImageAsks) {
     EXPECT_EQ(frame.LocalTable().ColorAt(121), RGBToColor(153, 102, 51));
     EXPECT_EQ(frame.LocalTable().ColorAt(51), RGBToColor(51, 102, 153));
 }
+
+TEST(ReduceColors, EveryMethodAndKindHandlesNarrowPictures) {
+    // Error matrices reach up to three columns beyond a picture one column wide.
+    const TPaletteHandle given =
+        CreateLogicalPalette(std::vector<TPaletteEntry>{{0, 0, 0, 0}, {9, 99, 199, 0}});
+    const int colours[] = {0, 20, 256, 4, 2, 256, 216, 4, 256, 2};
+    for (auto [width, height] : {std::pair{1, 1}, std::pair{1, 7}, std::pair{2, 5}}) {
+        auto source =
+            SourceOf(width, height,
+                     {RGBToColor(250, 3, 128), RGBToColor(17, 200, 90), RGBToColor(128, 128, 127)});
+        for (int method = redSystem20; method <= redGivenPalette; ++method) {
+            for (int kind = ditherNearest; kind <= ditherBurkes; ++kind) {
+                auto result =
+                    ReduceColors(*source, TReductionMethod(method), TDitherKind(kind), given, 2);
+                ASSERT_EQ(result->Width(), width) << method << " " << kind;
+                ASSERT_EQ(result->Height(), height);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        ASSERT_LT(IndexAt(*result, x, y), colours[method]) << method << " " << kind;
+            }
+        }
+    }
+}
