@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_data.h"
+#include "gif/gif_image.h"
 #include "gif/lzw_decoder.h"
 #include "platform/stream.h"
 
@@ -62,7 +63,25 @@ struct TGiflibFile {
     bool Slurp() { return Gif != nullptr && DGifSlurp(Gif) == GIF_OK; }
 };
 
-void BM_Ours(benchmark::State& State, const TBenchPicture* Picture) {
+void BM_Load(benchmark::State& State, const TBenchPicture* Picture) {
+    int warnings = 0;
+    for (auto _ : State) {
+        TGIFImage image;
+        image.OnModelWarning = [&warnings](TObject*, TGIFReportLevel, const std::string&) {
+            ++warnings;
+        };
+        TConstMemoryStream stream(Picture->File.data(), static_cast<int64_t>(Picture->File.size()));
+        image.LoadFromStream(stream);
+        benchmark::DoNotOptimize(image.FrameList().Frame(0).PixelData());
+    }
+    if (warnings != 0)
+        State.SkipWithError("the reader reported warnings on a well-formed picture");
+    State.counters[kRate] = benchmark::Counter(static_cast<double>(Picture->PixelCount) * 1e-6 *
+                                                   static_cast<double>(State.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+
+void BM_Decode(benchmark::State& State, const TBenchPicture* Picture) {
     const std::vector<TFrameData> frames = LocateFrames(Picture->File);
     for (auto _ : State) {
         for (const TFrameData& frame : frames) {
@@ -157,7 +176,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: our pixels differ from giflib's\n", picture.Name.c_str());
             return 1;
         }
-        benchmark::RegisterBenchmark(("Ours/" + picture.Name).c_str(), BM_Ours, &picture)
+        benchmark::RegisterBenchmark(("Load/" + picture.Name).c_str(), BM_Load, &picture)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Decode/" + picture.Name).c_str(), BM_Decode, &picture)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Giflib/" + picture.Name).c_str(), BM_Giflib, &picture)
             ->Unit(benchmark::kMillisecond);
@@ -166,25 +187,28 @@ int main(int argc, char** argv) {
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nBest of the repetitions:\n%-24s %9s %12s %12s %8s\n", "picture", "bits/pix",
-                "ours MPix/s", "giflib MPix/s", "ratio");
-    double logSum = 0;
+    std::printf("\nBest of the repetitions (MPix/s):\n%-24s %9s %9s %9s %9s %11s %11s\n", "picture",
+                "bits/pix", "load", "decode", "giflib", "load ratio", "decode ratio");
+    double loadLogSum = 0;
+    double decodeLogSum = 0;
     int compared = 0;
     for (const TBenchPicture& picture : pictures) {
-        const double ours = reporter.BestRate("Ours/" + picture.Name);
+        const double load = reporter.BestRate("Load/" + picture.Name);
+        const double decode = reporter.BestRate("Decode/" + picture.Name);
         const double giflib = reporter.BestRate("Giflib/" + picture.Name);
-        if (ours <= 0 || giflib <= 0)
+        if (load <= 0 || decode <= 0 || giflib <= 0)
             continue;
         const double bitsPerPixel = 8.0 * static_cast<double>(picture.File.size()) /
                                     static_cast<double>(picture.PixelCount);
-        std::printf("%-24s %9.2f %12.1f %12.1f %7.2fx\n", picture.Name.c_str(), bitsPerPixel, ours,
-                    giflib, ours / giflib);
-        logSum += std::log(ours / giflib);
+        std::printf("%-24s %9.2f %9.1f %9.1f %9.1f %10.2fx %10.2fx\n", picture.Name.c_str(),
+                    bitsPerPixel, load, decode, giflib, load / giflib, decode / giflib);
+        loadLogSum += std::log(load / giflib);
+        decodeLogSum += std::log(decode / giflib);
         ++compared;
     }
     if (compared > 0)
-        std::printf("%-24s %9s %12s %12s %7.2fx\n", "geometric mean", "", "", "",
-                    std::exp(logSum / compared));
+        std::printf("%-24s %9s %9s %9s %9s %10.2fx %10.2fx\n", "geometric mean", "", "", "", "",
+                    std::exp(loadLogSum / compared), std::exp(decodeLogSum / compared));
     benchmark::Shutdown();
     return 0;
 }
