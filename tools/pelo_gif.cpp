@@ -5,6 +5,7 @@
 
 #include "tools/info_command.h"
 #include "tools/recode_command.h"
+#include "tools/reduce_command.h"
 #include "tools/render_command.h"
 
 namespace {
@@ -16,7 +17,9 @@ void PrintUsage() {
            "  info [--pixels] FILE    what the GIF library reads from FILE, as JSON\n"
            "  recode [--rle] IN OUT   rewrites IN to OUT with the LZW encoder, or the\n"
            "                          run-length encoder with --rle\n"
-
+           "  reduce [--method NAME] [--dither NAME] [--bits N] [--rle] IN OUT.gif\n"
+           "                          a picture Qt reads (PNG, JPEG, BMP...) as a one-frame GIF\n"
+           "                          of at most 256 colours\n"
            "  render [--frame N] [--dither] FILE OUT.png\n"
            "                          frame N (default 0) drawn at its place on the logical\n"
            "                          screen, transparent where nothing is drawn\n";
@@ -36,6 +39,8 @@ int main(int argc, char** argv) {
         return RunInfoCommand(arguments);
     if (command == "recode")
         return RunRecodeCommand(arguments);
+    if (command == "reduce")
+        return RunReduceCommand(arguments);
     if (command == "render")
         return RunRenderCommand(arguments);
     PrintUsage();

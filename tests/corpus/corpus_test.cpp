@@ -2,7 +2,6 @@
 // logical screen, the frames with image data (place, size, interlacing, local table, every pixel
 // index) and the extensions before each of them.
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -12,41 +11,13 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
+#include "tests/corpus/corpus_files.h"
 #include "tests/support/giflib_view.h"
 
 namespace {
 
-// Paths relative to the corpus folder; a single empty path when there is no corpus, so that the
-// suite reports itself as skipped instead of vanishing.
-std::vector<std::string> CorpusFiles() {
-    namespace fs = std::filesystem;
-    const fs::path root(PELO_CORPUS_DIR);
-    std::vector<std::string> files;
-    std::error_code error;
-    if (fs::is_directory(root, error)) {
-        for (auto it = fs::recursive_directory_iterator(root, error);
-             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-            std::string extension = it->path().extension().string();
-            std::transform(extension.begin(), extension.end(), extension.begin(),
-                           [](unsigned char c) { return std::tolower(c); });
-            if (it->is_regular_file() && extension == ".gif")
-                files.push_back(fs::relative(it->path(), root).string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    if (files.empty())
-        files.emplace_back();
-    return files;
-}
-
 std::string TestName(const testing::TestParamInfo<std::string>& Info) {
-    if (Info.param.empty())
-        return "NoCorpus";
-    std::string name = Info.param.substr(0, Info.param.size() - 4);
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
+    return CorpusTestName(Info.param);
 }
 
 std::vector<uint8_t> TableBytes(const TGIFColorMap& Table) {

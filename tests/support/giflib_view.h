@@ -2,6 +2,7 @@
 // tests compare our reader against. giflib is a test peer only; the product never links it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <gif_lib.h>
@@ -34,6 +35,7 @@ struct GiflibImage {
     std::string Error; // giflib's message when it could not read the file; empty otherwise
     int Width = 0;
     int Height = 0;
+    int ColorResolution = 0; // bits 4-6 of the screen's packed byte, plus 1
     int BackgroundIndex = 0;
     int AspectByte = 0;
     int GlobalBits = 0;
@@ -94,52 +96,89 @@ inline int FindLoopCount(const std::vector<GiflibExtension>& Extensions) {
 
 } // namespace giflib_view
 
-inline GiflibImage ReadWithGiflib(const std::string& Path) {
+namespace giflib_view {
+
+// Slurps an opened file into plain values and closes it.
+inline GiflibImage Slurp(GifFileType* Gif) {
     GiflibImage image;
     int error = 0;
-    GifFileType* gif = DGifOpenFileName(Path.c_str(), &error);
-    if (!gif) {
-        image.Error = GifErrorString(error);
-        return image;
-    }
-    if (DGifSlurp(gif) != GIF_OK) {
-        image.Error = GifErrorString(gif->Error);
-        DGifCloseFile(gif, &error);
+    if (DGifSlurp(Gif) != GIF_OK) {
+        image.Error = GifErrorString(Gif->Error);
+        DGifCloseFile(Gif, &error);
         return image;
     }
 
-    image.Width = gif->SWidth;
-    image.Height = gif->SHeight;
-    image.BackgroundIndex = gif->SBackGroundColor;
-    image.AspectByte = gif->AspectByte;
-    image.GlobalBits = gif->SColorMap ? gif->SColorMap->BitsPerPixel : 0;
-    image.GlobalColors = giflib_view::Colors(gif->SColorMap);
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& saved = gif->SavedImages[i];
+    image.Width = Gif->SWidth;
+    image.Height = Gif->SHeight;
+    image.ColorResolution = Gif->SColorResolution;
+    image.BackgroundIndex = Gif->SBackGroundColor;
+    image.AspectByte = Gif->AspectByte;
+    image.GlobalBits = Gif->SColorMap ? Gif->SColorMap->BitsPerPixel : 0;
+    image.GlobalColors = Colors(Gif->SColorMap);
+    for (int i = 0; i < Gif->ImageCount; ++i) {
+        const SavedImage& saved = Gif->SavedImages[i];
         GiflibFrame frame;
         frame.Left = saved.ImageDesc.Left;
         frame.Top = saved.ImageDesc.Top;
         frame.Width = saved.ImageDesc.Width;
         frame.Height = saved.ImageDesc.Height;
         frame.Interlaced = saved.ImageDesc.Interlace;
-        frame.LocalColors = giflib_view::Colors(saved.ImageDesc.ColorMap);
+        frame.LocalColors = Colors(saved.ImageDesc.ColorMap);
         frame.Pixels.assign(saved.RasterBits,
                             saved.RasterBits + static_cast<size_t>(frame.Width) * frame.Height);
-        frame.Extensions =
-            giflib_view::Extensions(saved.ExtensionBlockCount, saved.ExtensionBlocks);
+        frame.Extensions = Extensions(saved.ExtensionBlockCount, saved.ExtensionBlocks);
         GraphicsControlBlock control;
-        if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
+        if (DGifSavedExtensionToGCB(Gif, i, &control) == GIF_OK) {
             frame.HasControl = true;
             frame.Delay = control.DelayTime;
             frame.Disposal = control.DisposalMode;
             frame.TransparentIndex = control.TransparentColor;
         }
         if (image.LoopCount < 0)
-            image.LoopCount = giflib_view::FindLoopCount(frame.Extensions);
+            image.LoopCount = FindLoopCount(frame.Extensions);
         image.Frames.push_back(std::move(frame));
     }
-    image.TrailingExtensions =
-        giflib_view::Extensions(gif->ExtensionBlockCount, gif->ExtensionBlocks);
-    DGifCloseFile(gif, &error);
+    image.TrailingExtensions = Extensions(Gif->ExtensionBlockCount, Gif->ExtensionBlocks);
+    DGifCloseFile(Gif, &error);
     return image;
+}
+
+struct MemorySource {
+    const uint8_t* Data;
+    size_t Size;
+    size_t Position = 0;
+};
+
+inline int ReadMemory(GifFileType* Gif, GifByteType* Buffer, int Count) {
+    auto* source = static_cast<MemorySource*>(Gif->UserData);
+    const size_t count = std::min(static_cast<size_t>(Count), source->Size - source->Position);
+    std::memcpy(Buffer, source->Data + source->Position, count);
+    source->Position += count;
+    return static_cast<int>(count);
+}
+
+} // namespace giflib_view
+
+inline GiflibImage ReadWithGiflib(const std::string& Path) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(Path.c_str(), &error);
+    if (!gif) {
+        GiflibImage image;
+        image.Error = GifErrorString(error);
+        return image;
+    }
+    return giflib_view::Slurp(gif);
+}
+
+// The same for GIF bytes held in memory.
+inline GiflibImage ReadWithGiflib(const std::vector<uint8_t>& Bytes) {
+    giflib_view::MemorySource source{Bytes.data(), Bytes.size()};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, giflib_view::ReadMemory, &error);
+    if (!gif) {
+        GiflibImage image;
+        image.Error = GifErrorString(error);
+        return image;
+    }
+    return giflib_view::Slurp(gif);
 }

@@ -2,12 +2,10 @@
 // from the same file, its failure report for a truncated file and its exit code for a missing one.
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,33 +14,12 @@
 
 #include "tests/support/gif_builder.h"
 #include "tests/support/giflib_view.h"
+#include "tests/tools/pelo_gif_run.h"
 
 namespace {
 
 // A corpus file with a loop count, transparency, local tables and several disposal methods.
 const char* const KnownFile = PELO_CORPUS_DIR "/gif-test-suite/gifs/animated_transparent_loop.gif";
-
-struct ProgramRun {
-    int ExitCode = -1; // -1 when the program did not end normally
-    QByteArray Out;
-    QByteArray Err;
-};
-
-ProgramRun RunPeloGif(const QStringList& Arguments) {
-    QProcess process;
-    process.start(PELO_GIF_PATH, Arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.ExitCode = process.exitCode();
-    run.Out = process.readAllStandardOutput();
-    run.Err = process.readAllStandardError();
-    return run;
-}
 
 QJsonObject ParseObject(const QByteArray& Json) {
     QJsonParseError error;
@@ -190,13 +167,7 @@ TEST(InfoCommand, TruncatedFileReportsTheErrorTheWarningsAndTheFramesRead) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath("truncated.gif");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const std::vector<uint8_t>& bytes = gif.Bytes();
-    ASSERT_EQ(
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())),
-        static_cast<qint64>(bytes.size()));
-    file.close();
+    ASSERT_TRUE(WriteBytes(path, gif.Bytes()));
 
     const ProgramRun run = RunPeloGif({"info", path});
     EXPECT_EQ(run.ExitCode, 1);
