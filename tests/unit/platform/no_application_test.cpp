@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/message_loop.h"
+#include "platform/virtual_painter_clock.h"
 #include "tests/unit/platform/test_thread.h"
 
 TEST(NoApplication, TheMainThreadsWaitsServeSynchronize) {
@@ -31,7 +32,8 @@ TEST(NoApplication, TheMainThreadsWaitsServeSynchronize) {
     bool processed = false;
     std::thread other([&] { QueueOnMainThread([&] { processed = true; }); });
     other.join();
-    ProcessMessages();
+    TVirtualPainterClock clock;
+    clock.ProcessMessages();
     EXPECT_TRUE(processed);
 }
 
