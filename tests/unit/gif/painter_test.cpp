@@ -356,6 +356,12 @@ struct ThreadedPlayback {
     }
 };
 
+// A stopped painter leaves its image at once, but its thread object is deleted by a later
+// main-thread request; serving the queue a little longer lets that happen before the program ends.
+void LetStoppedPaintersEnd() {
+    ServeMainThreadUntil([] { return false; }, 100);
+}
+
 TEST(ThreadedPainter, EventsArriveOnTheMainThreadAndThePainterFreesItself) {
     ThreadedPlayback playback(Frames(3, 1));
     TGIFPainter* slot = nullptr;
@@ -382,6 +388,7 @@ TEST(ThreadedPainter, StoppingFromAMainThreadWaitDoesNotDeadlock) {
     EXPECT_EQ(playback.Image.PainterList().Count(), 0);
     EXPECT_EQ(slot, nullptr);
     EXPECT_FALSE(playback.Ended); // Stop suppresses OnAnimationEnd
+    LetStoppedPaintersEnd();
 }
 
 TEST(ThreadedPainter, PausedPainterShowsTheChosenFrameOnResume) {
@@ -434,6 +441,7 @@ TEST(ThreadedPainter, AnimatedDrawShowsTheFirstFrameAndKeepsTheComposite) {
     EXPECT_EQ(playback.Image.ViewPainter(), nullptr);
     EXPECT_EQ(playback.Image.CompositeBitmap(), nullptr);
     EXPECT_EQ(playback.Image.PainterList().Count(), 0);
+    LetStoppedPaintersEnd();
 }
 
 } // namespace
