@@ -3,3 +3,5 @@
 #include "platform/screen.h"
 
 bool PaletteDisplay = ScreenBitsPerPixel() <= 8;
+
+TClipboardFormat GIFClipboardFormat = 0;

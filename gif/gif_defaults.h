@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gif/draw_flags.h"
+#include "platform/clipboard_format.h"
 
 // Encoder used when writing: 1 = run-length-style encoder, anything else LZW.
 inline uint8_t DefaultCompressionKind = 0;
@@ -19,6 +20,12 @@ inline int DefaultReductionBits = 8;
 // the screen when the library starts; with no screen known then (no GUI application yet) it is
 // off, as on every true-colour display.
 extern bool PaletteDisplay;
+// Thread priority of threaded painters (3 = normal).
+inline uint8_t DefaultPainterPriority = 3;
+// Playback speed of new images, percent; the viewer writes the user's choice into it.
+inline int DefaultPlaybackSpeed = 100;
+// The clipboard format registered under "GIF Image" when the library starts.
+extern TClipboardFormat GIFClipboardFormat;
 // Render every frame right after it is read.
 inline bool RenderOnLoad = false;
 

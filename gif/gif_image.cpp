@@ -1,27 +1,67 @@
 #include "gif/gif_image.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "gif/cube_palette.h"
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
+#include "gif/painter.h"
+#include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/main_thread.h"
+#include "platform/message_loop.h"
+#include "platform/picture.h"
 #include "platform/stream.h"
 
 namespace {
 const char* const LoadingText = "Loading...";
 const char* const SavingText = "Saving...";
+const char* const ObjectTypeNotSupported = "Object type not supported for operation";
+
+// How long one round of serving painter requests waits for a request before it looks again.
+constexpr uint32_t ServeSliceMs = 5;
+
+// The library's start and end: GIF files and the "GIF Image" clipboard format belong to
+// TGIFImage in the picture registry.
+struct TGIFUnit {
+    TGIFUnit() {
+        const auto factory = [] { return std::make_unique<TGIFImage>(); };
+        TPicture::RegisterFileFormat("gif", "GIF Image", "TGIFImage", factory);
+        GIFClipboardFormat = RegisterClipboardFormat("GIF Image");
+        TPicture::RegisterClipboardFormat(GIFClipboardFormat, "TGIFImage", factory);
+    }
+    ~TGIFUnit() { TPicture::UnregisterGraphicClass("TGIFImage"); }
+};
+const TGIFUnit gifUnit;
+
+// Clears a flag when the scope ends, also by an error.
+struct TFlagGuard {
+    bool& Flag;
+    ~TFlagGuard() { Flag = false; }
+};
 } // namespace
 
 TGIFImage::TGIFImage()
     : frames_(std::make_unique<TGIFImageList>(this)), header_(std::make_unique<TGIFHeader>(this)),
       compressionKind_(DefaultCompressionKind), drawFlags_(DefaultDrawFlags),
       reductionMethod_(DefaultReductionMethod), ditherKind_(DefaultDitherKind),
-      reductionBitCount_(DefaultReductionBits) {
+      reductionBitCount_(DefaultReductionBits),
+      painterPriority_(static_cast<TThreadPriority>(DefaultPainterPriority)),
+      playbackSpeed_(DefaultPlaybackSpeed), fillColor_(FillColorNone) {
     ClearImage();
 }
 
 TGIFImage::~TGIFImage() {
+    StopAllPainters();
+    {
+        // Painters that could not be waited for must no longer touch the image.
+        auto list = painterList_.LockList();
+        for (TGIFPainter* painter : *list)
+            painter->ImageDestroyed();
+        list->clear();
+        viewPainter_ = nullptr;
+    }
     // Frames unlink themselves from the list and give back their pixels while the header and the
     // list still exist.
     frames_->ClearItems();
@@ -31,15 +71,226 @@ void TGIFImage::Draw(TCanvas& Canvas, const TRect& Rect) {
     if (inDraw_ || Empty())
         return;
     inDraw_ = true;
-    // Animation needs the painters; until they exist every image is drawn still: its first
-    // frame at its place in Rect.
-    try {
+    TFlagGuard guard{inDraw_};
+
+    if (frames_->ItemCount() == 1 || !(drawFlags_ & dfAnimate)) {
         frames_->Frame(0).DrawFrame(Canvas, Rect, drawFlags_ & dfTransparent, drawFlags_ & dfTile);
-    } catch (...) {
-        inDraw_ = false;
-        throw;
+        return;
     }
-    inDraw_ = false;
+    if (compositeBitmap_ && !(drawFlags_ & dfPaintDirect)) {
+        PaintBitmap(*compositeBitmap_, Canvas, Rect);
+        return;
+    }
+
+    auto list = painterList_.LockList();
+    if (viewPainter_ && viewPainter_->TargetCanvas() == &Canvas &&
+        viewPainter_->TargetRect() == Rect)
+        return;
+    StopViewPainter();
+
+    TCanvas* target = &Canvas;
+    TRect targetRect = Rect;
+    if (!(drawFlags_ & dfPaintDirect)) {
+        TBitmap& composite = EnsureCompositeBitmap();
+        targetRect = {0, 0, composite.Width(), composite.Height()};
+        // The bitmap starts with what lies behind the picture.
+        composite.Canvas().SetCopyMode(cmSrcCopy);
+        composite.Canvas().CopyRect(targetRect, Canvas, Rect);
+        target = &composite.Canvas();
+    }
+    CreatePainter(&viewPainter_, *target, drawFlags_, targetRect);
+    if (viewPainter_ == nullptr)
+        return;
+    viewPainter_->Start();
+    if (drawFlags_ & dfPaintDirect)
+        return;
+    while (viewPainter_ != nullptr && !viewPainter_->Terminated() && !viewPainter_->HasPainted())
+        if (!ServePainterRequests())
+            return;
+    if (TBitmap* shown = GetCompositeBitmap())
+        PaintBitmap(*shown, Canvas, Rect);
+}
+
+void TGIFImage::PaintBitmap(TBitmap& Bitmap, TCanvas& Canvas, const TRect& Rect) {
+    if (!(drawFlags_ & dfTile)) {
+        Canvas.StretchDraw(Rect, Bitmap);
+        return;
+    }
+    const int stepX = std::max(Width(), 1);
+    const int stepY = std::max(Height(), 1);
+    for (int top = Rect.Top; top < Rect.Bottom; top += stepY)
+        for (int left = Rect.Left; left < Rect.Right; left += stepX)
+            Canvas.StretchDraw({left, top, left + Width(), top + Height()}, Bitmap);
+}
+
+bool TGIFImage::ServePainterRequests() {
+    if (QuitRequested()) {
+        PostQuitMessage(QuitExitCode());
+        return false;
+    }
+    if (!CheckSynchronize(ServeSliceMs))
+        std::this_thread::yield();
+    return true;
+}
+
+TGIFPainter* TGIFImage::CreatePainter(TGIFPainter** OwnerSlot, TCanvas& Canvas, TGIFDrawFlags Flags,
+                                      const TRect& Rect) {
+    if (Empty() || Rect.Left >= Rect.Right || Rect.Top >= Rect.Bottom) {
+        if (OwnerSlot != nullptr)
+            *OwnerSlot = nullptr;
+        return nullptr;
+    }
+    if (frames_->ItemCount() == 1)
+        Flags &= static_cast<TGIFDrawFlags>(~(dfThreaded | dfAnimate));
+
+    auto* painter = new TGIFPainter(*this, Canvas, Rect, Flags, OwnerSlot, painterClock_);
+    painterList_.Add(painter);
+    painter->OnAnimationStart = OnAnimationStart;
+    painter->OnBeforeFrame = OnBeforeFrame;
+    painter->OnAfterFrame = OnAfterFrame;
+    painter->OnLoopPass = OnLoopPass;
+    painter->OnAnimationEnd = OnAnimationEnd;
+
+    if (Flags & dfThreaded) {
+        painter->SetPriority(painterPriority_);
+        return painter;
+    }
+    // The run ends the painter, which clears the slot.
+    painter->Execute();
+    if (OwnerSlot != nullptr)
+        *OwnerSlot = nullptr;
+    return nullptr;
+}
+
+void TGIFImage::StopViewPainter() {
+    for (;;) {
+        auto list = painterList_.LockList();
+        if (viewPainter_ == nullptr)
+            break;
+        viewPainter_->Stop();
+        if (!(viewPainter_->DrawFlags() & dfThreaded))
+            break;
+        list.UnlockList();
+        // The painter's end handler clears the slot; it runs among the requests served here.
+        if (!ServePainterRequests())
+            return;
+    }
+    DropComposite();
+}
+
+void TGIFImage::StopAllPainters() {
+    for (;;) {
+        auto list = painterList_.LockList();
+        if (list->empty())
+            break;
+        int threaded = 0;
+        for (auto painter = list->rbegin(); painter != list->rend(); ++painter) {
+            (*painter)->Stop();
+            if ((*painter)->DrawFlags() & dfThreaded)
+                ++threaded;
+        }
+        list.UnlockList();
+        if (threaded == 0)
+            break;
+        if (!ServePainterRequests()) {
+            // No more waiting: the painters still listed are stopped already; they forget the
+            // image and end on their own.
+            auto remaining = painterList_.LockList();
+            std::erase_if(*remaining, [this](TGIFPainter* painter) {
+                if (!(painter->DrawFlags() & dfThreaded))
+                    return false;
+                if (viewPainter_ == painter)
+                    viewPainter_ = nullptr;
+                painter->ImageDestroyed();
+                return true;
+            });
+            break;
+        }
+    }
+    DropComposite();
+}
+
+void TGIFImage::PauseAllPainters() {
+    auto list = painterList_.LockList();
+    for (TGIFPainter* painter : *list)
+        painter->Suspend();
+}
+
+void TGIFImage::ResumeAllPainters() {
+    auto list = painterList_.LockList();
+    for (TGIFPainter* painter : *list)
+        painter->Start();
+}
+
+void TGIFImage::SetPlaybackSpeed(int Percent) {
+    Percent = std::clamp(Percent, 0, 1000);
+    if (Percent == playbackSpeed_)
+        return;
+    playbackSpeed_ = Percent;
+    auto list = painterList_.LockList();
+    if (viewPainter_ != nullptr)
+        viewPainter_->SetPlaybackSpeed(Percent);
+}
+
+std::unique_ptr<TBitmap> TGIFImage::NewCompositeBitmap() {
+    auto bitmap = std::make_unique<TBitmap>();
+    // Every drawing on it is a change of the picture shown.
+    bitmap->Canvas().OnChange = [this](TObject*) { Changed(this); };
+    bitmap->OnChange = [this](TObject*) { Changed(this); };
+    return bitmap;
+}
+
+TBitmap& TGIFImage::EnsureCompositeBitmap() {
+    if (!compositeBitmap_) {
+        auto bitmap = NewCompositeBitmap();
+        bitmap->SetPalette(CopyPalette(GetPalette()));
+        bitmap->SetSize(Width(), Height());
+        compositeBitmap_ = std::move(bitmap);
+    }
+    return *compositeBitmap_;
+}
+
+void TGIFImage::DropComposite() {
+    if (viewPainter_ != nullptr)
+        viewPainter_->Stop();
+    compositeBitmap_.reset();
+    stillBitmap_.reset();
+}
+
+TBitmap* TGIFImage::GetCompositeBitmap() {
+    if (Empty())
+        return nullptr;
+    if (compositeBitmap_)
+        return compositeBitmap_.get();
+    if (stillBitmap_)
+        return stillBitmap_.get();
+    auto bitmap = NewCompositeBitmap();
+    TGIFSubImage& first = frames_->Frame(0);
+    if (first.Width() == Width() && first.Height() == Height()) {
+        if (TBitmap* rendered = first.GetFrameBitmap())
+            bitmap->Assign(*rendered);
+    } else {
+        bitmap->SetPalette(CopyPalette(GetPalette()));
+        bitmap->SetSize(Width(), Height());
+        first.DrawFrame(bitmap->Canvas(), {0, 0, Width(), Height()}, false, false);
+    }
+    stillBitmap_ = std::move(bitmap);
+    return stillBitmap_.get();
+}
+
+int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> Frame) {
+    const int index = frames_->AppendItem(std::move(Frame));
+    DropComposite();
+    Changed(this);
+    return index;
+}
+
+int TGIFImage::AddFrame(const TPersistent& Source) {
+    if (!dynamic_cast<const TGraphic*>(&Source))
+        throw GIFException(ObjectTypeNotSupported);
+    auto frame = std::make_unique<TGIFSubImage>(this);
+    frame->Assign(Source);
+    return AddFrame(std::move(frame));
 }
 
 void TGIFImage::GlobalTableChanged() {
@@ -49,6 +300,8 @@ void TGIFImage::GlobalTableChanged() {
 void TGIFImage::SetDrawFlags(TGIFDrawFlags Flags) {
     if (Flags == drawFlags_)
         return;
+    if (viewPainter_ != nullptr)
+        viewPainter_->Stop();
     drawFlags_ = Flags;
     ResetRendering();
     Changed(this);
@@ -59,6 +312,7 @@ bool TGIFImage::ShouldDither() const {
 }
 
 void TGIFImage::ResetRendering() {
+    DropComposite();
     SetPalette(nullptr);
     for (int i = 0; i < frames_->ItemCount(); ++i) {
         TGIFSubImage& frame = frames_->Frame(i);
@@ -102,6 +356,11 @@ void TGIFImage::SetPalette(TPaletteHandle Value) {
     if (Value == screenPalette_)
         return;
     screenPalette_ = std::move(Value);
+    if (compositeBitmap_ && compositeBitmap_->PaletteHandle() != screenPalette_) {
+        DropComposite();
+        SetPaletteModified(true);
+        Changed(this);
+    }
 }
 
 void TGIFImage::SetWidth(int Value) {
@@ -112,6 +371,7 @@ void TGIFImage::SetWidth(int Value) {
     }
     if (Value != Width()) {
         header_->ScreenRecord().Width = static_cast<uint16_t>(Value);
+        DropComposite();
         Changed(this);
     }
 }
@@ -124,6 +384,7 @@ void TGIFImage::SetHeight(int Value) {
     }
     if (Value != Height()) {
         header_->ScreenRecord().Height = static_cast<uint16_t>(Value);
+        DropComposite();
         Changed(this);
     }
 }
@@ -143,6 +404,8 @@ int TGIFImage::LargestTableBits() const {
 }
 
 void TGIFImage::ClearImage() {
+    StopAllPainters();
+    DropComposite();
     frames_->ClearItems();
     header_->GlobalTable().EmptyTable();
     header_->ScreenRecord().Width = 0;

@@ -11,12 +11,20 @@
 #include "gif/gif_types.h"
 #include "gif/header.h"
 #include "gif/image_list.h"
+#include "platform/color.h"
 #include "platform/graphic.h"
+#include "platform/thread.h"
+#include "platform/thread_list.h"
+
+class TBitmap;
+class TGIFPainter;
+class TPainterClock;
 
 class TGIFImage : public TGraphic {
 public:
     using TGIFWarning =
         std::function<void(TObject* Sender, TGIFReportLevel Level, const std::string& Message)>;
+    using TNotifyEvent = std::function<void(TObject* Sender)>;
 
     TGIFImage();
     ~TGIFImage() override;
@@ -47,8 +55,61 @@ public:
     void LoadFromStream(TStream& Stream) override;
     void SaveToStream(TStream& Stream) override;
 
-    // Frees all frames and resets the header to an empty logical screen.
+    // Stops every painter, drops the composite and frees all frames; the header becomes an
+    // empty logical screen.
     void ClearImage();
+
+    // Appends a frame: a TGIFSubImage is taken over as it is; any other picture becomes a new
+    // frame. Raises "Object type not supported for operation" for anything else. Returns the new
+    // frame's index.
+    int AddFrame(std::unique_ptr<TGIFSubImage> Frame);
+    int AddFrame(const TPersistent& Source);
+
+    // Painters (painter.h). The list's lock also guards ViewPainter.
+    TThreadList<TGIFPainter*>& PainterList() { return painterList_; }
+    // The painter started by Draw; cleared by the painter when it ends.
+    TGIFPainter* ViewPainter() const { return viewPainter_; }
+    TThreadPriority PainterPriority() const { return painterPriority_; }
+    void SetPainterPriority(TThreadPriority Value) { painterPriority_ = Value; }
+    // Percent, 0..1000; handed to new painters and to the view painter.
+    int PlaybackSpeed() const { return playbackSpeed_; }
+    void SetPlaybackSpeed(int Percent);
+    // The colour painters clear frame areas with; FillColorNone lets them choose. Read by
+    // painters when they are created.
+    TColor FillColor() const { return fillColor_; }
+    void SetFillColor(TColor Value) { fillColor_ = Value; }
+    // The clock new painters keep time with; null (the default) means the system clock.
+    TPainterClock* PainterClock() const { return painterClock_; }
+    void SetPainterClock(TPainterClock* Clock) { painterClock_ = Clock; }
+
+    // A painter for Rect of Canvas with Flags, listed in PainterList, with the image's events.
+    // Threaded, it is returned not yet started; otherwise its run happens here and the result is
+    // null. Null also for an empty image or an empty rectangle. OwnerSlot is set to the result.
+    TGIFPainter* CreatePainter(TGIFPainter** OwnerSlot, TCanvas& Canvas, TGIFDrawFlags Flags,
+                               const TRect& Rect);
+    // Stops the view painter and waits until it has ended, serving the painters' main-thread
+    // requests meanwhile; then drops the composite.
+    void StopViewPainter();
+    // Stops every painter and waits for the threaded ones to end; then drops the composite.
+    void StopAllPainters();
+    void PauseAllPainters();
+    // Starts new painters and resumes paused ones.
+    void ResumeAllPainters();
+
+    // The bitmap the view painter paints into, made when missing.
+    TBitmap& EnsureCompositeBitmap();
+    // Stops the view painter (without waiting) and frees the composite.
+    void DropComposite();
+    // The picture being shown: the composite while an animation runs, else the first frame at
+    // its place on the logical screen. Null for an empty image. Owned by the image.
+    TBitmap* GetCompositeBitmap();
+    TBitmap* CompositeBitmap() const { return compositeBitmap_.get(); }
+
+    TNotifyEvent OnAnimationStart;
+    TNotifyEvent OnBeforeFrame;
+    TNotifyEvent OnAfterFrame;
+    TNotifyEvent OnLoopPass;
+    TNotifyEvent OnAnimationEnd;
 
     // The sink of every model warning: calls OnModelWarning when it is set.
     virtual void ReportWarning(TObject* Sender, TGIFReportLevel Level, const std::string& Message);
@@ -69,11 +130,13 @@ public:
 
     // How the image is drawn (frame rendering reads dfDither and dfAutoDither).
     TGIFDrawFlags DrawFlags() const { return drawFlags_; }
-    // A new value drops every rendered frame and palette and announces the change.
+    // A new value stops the view painter, drops every rendered frame and palette and announces
+    // the change.
     void SetDrawFlags(TGIFDrawFlags Flags);
     // dfDither set, and dfAutoDither clear or the screen a palette display.
     bool ShouldDither() const;
-    // Drops the image's palette and every frame's bitmap and palette; a single frame without a
+    // Drops the composite, the image's palette and every frame's bitmap and palette; a single
+    // frame without a
     // global table has its local table moved into the global one.
     void ResetRendering();
 
@@ -96,6 +159,12 @@ public:
     std::string ClassName() const override { return "TGIFImage"; }
 
 private:
+    void PaintBitmap(TBitmap& Bitmap, TCanvas& Canvas, const TRect& Rect);
+    // Serves the painters' main-thread requests once, yielding when there is none. False when a
+    // quit request was met (it is posted again).
+    bool ServePainterRequests();
+    std::unique_ptr<TBitmap> NewCompositeBitmap();
+
     int64_t allocatedPixels_ = 0;
     std::unique_ptr<TGIFImageList> frames_;
     std::unique_ptr<TGIFHeader> header_;
@@ -107,4 +176,13 @@ private:
     TPaletteHandle screenPalette_;
     bool inDraw_ = false;
     bool inPaletteQuery_ = false;
+    TThreadList<TGIFPainter*> painterList_;
+    TGIFPainter* viewPainter_ = nullptr;
+    TThreadPriority painterPriority_;
+    int playbackSpeed_;
+    TColor fillColor_;
+    TPainterClock* painterClock_ = nullptr;
+    std::unique_ptr<TBitmap> compositeBitmap_;
+    // The still picture GetCompositeBitmap hands out while there is no composite.
+    std::unique_ptr<TBitmap> stillBitmap_;
 };

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "tools/frames_command.h"
 #include "tools/info_command.h"
 #include "tools/recode_command.h"
 #include "tools/reduce_command.h"
@@ -14,6 +15,10 @@ void PrintUsage() {
     QTextStream(stderr)
         << "usage: pelo-gif COMMAND [OPTIONS] ARGS\n"
            "commands:\n"
+           "  frames [--background RRGGBB] [--speed P] FILE OUTDIR\n"
+           "                          plays FILE once onto the background colour (default\n"
+           "                          ffffff) without waiting, writes OUTDIR/frame-NNNN.png\n"
+           "                          after each frame and prints each frame's wait as JSON\n"
            "  info [--pixels] FILE    what the GIF library reads from FILE, as JSON\n"
            "  recode [--rle] IN OUT   rewrites IN to OUT with the LZW encoder, or the\n"
            "                          run-length encoder with --rle\n"
@@ -35,6 +40,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString command = arguments.takeFirst();
+    if (command == "frames")
+        return RunFramesCommand(arguments);
     if (command == "info")
         return RunInfoCommand(arguments);
     if (command == "recode")

@@ -1,0 +1,148 @@
+// TGIFPainter: plays the frames of one TGIFImage onto one rectangle of one canvas.
+//
+// A painter is made only by its image (TGIFImage::CreatePainter). Threaded (dfThreaded), it is a
+// thread of its own that waits out the frame delays and hands every paint step and every event to
+// the main thread (Synchronize), waiting until it has run. Synchronous, the whole run happens in
+// the caller, which keeps its message queue served while it waits, and the painter destroys
+// itself at the end of the run.
+//
+// All waiting and time keeping goes through a TPainterClock, so that a run can be played against
+// virtual time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "gif/draw_flags.h"
+#include "gif/gif_types.h"
+#include "platform/auto_reset_event.h"
+#include "platform/color.h"
+#include "platform/painter_clock.h"
+#include "platform/progress.h"
+#include "platform/thread.h"
+
+class TBitmap;
+class TCanvas;
+class TGIFImage;
+class TGIFSubImage;
+
+// Milliseconds per delay unit of the file (12, not 10).
+inline constexpr int DelayUnitMs = 12;
+// Units used when a frame has no control extension or its delay is 0.
+inline constexpr int DefaultFrameDelay = 10;
+// Smaller non-zero delays are raised to this.
+inline constexpr int MinimumFrameDelay = 3;
+// Larger delays are cut to this, in synchronous mode only; also the longest synchronous wait.
+inline constexpr int MaximumFrameDelay = 1000;
+
+// The image's FillColor when the painters are to choose their fill colour themselves.
+inline constexpr TColor FillColorNone = 0x1FFFFFFF;
+
+class TGIFPainter : public TThread {
+public:
+    using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+    // Created suspended, freeing itself on termination, with DetachFromImage as its end handler.
+    // OwnerSlot, when given, is made to name the new painter and cleared when it ends. Clock null
+    // means the system clock.
+    TGIFPainter(TGIFImage& Image, TCanvas& Canvas, const TRect& Rect, TGIFDrawFlags Flags,
+                TGIFPainter** OwnerSlot, TPainterClock* Clock = nullptr);
+    ~TGIFPainter() override;
+
+    // Threaded: resumes the thread (first start and every resume after a pause). Synchronous:
+    // nothing.
+    void Start();
+    // Asks the run to end. A threaded painter is woken from its wait, set back to normal
+    // priority and resumed as often as it was suspended, so that it can run to its end.
+    void Stop();
+
+    // The run. Synchronous: called by the image once, in the caller; the painter destroys itself
+    // when the run is over and then raises the error the run caught, if any.
+    void Execute() override;
+
+    int PlaybackSpeed() const { return playbackSpeed_.load(); }
+    // Clamped to 0..1000. A change ends the wait under way (threaded) or restarts the run at the
+    // first frame (when there is nothing to wake).
+    void SetPlaybackSpeed(int Percent);
+
+    // The frame shown or being shown; -1 when not playing.
+    int CurrentFrame() const { return currentFrame_.load(); }
+    // Chooses the frame shown next; indices outside the frame list are ignored.
+    void SetCurrentFrame(int Index);
+
+    TGIFImage* Image() const { return image_.load(); }
+    TCanvas* TargetCanvas() const { return targetCanvas_; }
+    const TRect& TargetRect() const { return targetRect_; }
+    TGIFDrawFlags DrawFlags() const { return drawFlags_; }
+    bool HasPainted() const { return hasPainted_.load(); }
+    bool RestartRequested() const { return restartRequested_.load(); }
+    uint8_t Disposal() const { return disposal_; }
+    uint8_t PreviousDisposal() const { return previousDisposal_; }
+    TColor FillColor() const { return fillColor_; }
+    TBitmap* ComposeBuffer() const { return composeBuffer_.get(); }
+    TBitmap* ScratchBuffer() const { return scratchBuffer_.get(); }
+    TBitmap* BackgroundSnapshot() const { return backgroundSnapshot_.get(); }
+    bool HasWakeEvent() const { return wakeEvent_ != nullptr; }
+    // The wait the painter computed before the frame it is about to show, in milliseconds (0 for
+    // the first frame of a threaded run, -1 for an endless wait).
+    int64_t LastWait() const { return lastWait_.load(); }
+
+    // Leaves the image: clears the owner slot, leaves the image's painter list and frees the
+    // buffers. Main thread only.
+    void DetachFromImage();
+    // The image is going away: the painter forgets it without touching its list.
+    void ImageDestroyed() { image_ = nullptr; }
+
+    TNotifyEvent OnAnimationStart;
+    TNotifyEvent OnBeforeFrame;
+    TNotifyEvent OnAfterFrame;
+    TNotifyEvent OnLoopPass;
+    TNotifyEvent OnAnimationEnd;
+
+    std::string ClassName() const override { return "TGIFPainter"; }
+
+private:
+    struct TRunState;
+
+    bool Threaded() const { return drawFlags_ & dfThreaded; }
+    bool Interrupted() const { return Terminated() || restartRequested_.load(); }
+    void Run();
+    void PlayFrames(TRunState& State);
+    void WaitBeforeFrame(TRunState& State);
+    void WaitThreaded(TRunState& State, int64_t Wait, bool Endless);
+    void WaitSynchronous(int64_t Wait);
+    void ReadFrameExtensions(TGIFSubImage& Frame, TRunState& State);
+    int NextDelay(TGIFSubImage& Frame) const;
+
+    void PaintFrameDirect();
+    void PaintFrameBuffered();
+    void RestoreFrameArea(TGIFSubImage& Frame);
+    void RunOnMainThread(const std::function<void()>& Step);
+    void Fire(const TNotifyEvent& Handler);
+    TGIFSubImage* FrameAt(int Index) const;
+    int FrameCount() const;
+
+    std::atomic<TGIFImage*> image_;
+    TCanvas* targetCanvas_;
+    TRect targetRect_;
+    TGIFDrawFlags drawFlags_;
+    std::atomic<int> playbackSpeed_;
+    std::atomic<int> currentFrame_{-1};
+    uint8_t disposal_ = dispKeep;
+    uint8_t previousDisposal_ = dispKeep;
+    TColor fillColor_ = clWhite;
+    std::unique_ptr<TBitmap> composeBuffer_;
+    std::unique_ptr<TBitmap> scratchBuffer_;
+    std::unique_ptr<TBitmap> backgroundSnapshot_;
+    std::atomic<bool> restartRequested_{false};
+    std::atomic<bool> hasPainted_{false};
+    TGIFPainter** ownerSlot_;
+    std::unique_ptr<TAutoResetEvent> wakeEvent_;
+    std::exception_ptr pendingError_;
+    TNotifyEvent delivering_; // the handler RunOnMainThread is about to call
+    TPainterClock* clock_;
+    std::atomic<int64_t> lastWait_{0};
+};
