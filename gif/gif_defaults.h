@@ -28,6 +28,9 @@ inline int DefaultPlaybackSpeed = 100;
 extern TClipboardFormat GIFClipboardFormat;
 // Render every frame right after it is read.
 inline bool RenderOnLoad = false;
+// Optimise every image (all options) before WriteData writes it. Off unless a program turns it
+// on.
+inline bool OptimizeOnWrite = false;
 
 // The most pixels one image may hold across all its frames (one byte each). Far above any real
 // picture (1 GiB of indices, e.g. 1000 frames of 1024 x 1024); a file that declares more fails

@@ -53,4 +53,5 @@ inline constexpr const char* InvalidData = "Invalid GIF data";
 inline constexpr const char* UnsupportedVersion = "Unsupported GIF version";
 inline constexpr const char* ColorNotInTable = "Color not in color table";
 inline constexpr const char* InvalidStreamOperation = "Invalid stream operation";
+inline constexpr const char* InvalidReductionMethod = "Invalid reduction method";
 } // namespace GIFMessages

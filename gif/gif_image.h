@@ -20,6 +20,24 @@ class TBitmap;
 class TGIFPainter;
 class TPainterClock;
 
+// What Optimize may change, as bits; applied in the order tables, cleanup (first half), merge,
+// crop, cleanup (second half).
+using TGIFOptimizeOptions = uint8_t;
+
+enum TGIFOptimizeOption : TGIFOptimizeOptions {
+    // Transparent frames shrink to their visible pixels; frames with none are removed.
+    ooCrop = 0x01,
+    // Pixels equal to what an earlier frame left on the screen become transparent.
+    ooMerge = 0x02,
+    // Unneeded transparency, disposal, extensions and empty frames are dropped.
+    ooCleanup = 0x04,
+    // Colour tables are sorted by use and lose the colours no pixel uses.
+    ooTables = 0x08,
+    // Reduce colours: only checks the reduction method (see Optimize).
+    ooReduceColors = 0x10,
+};
+inline constexpr TGIFOptimizeOptions ooAll = 0x1F;
+
 class TGIFImage : public TGraphic {
 public:
     using TGIFWarning =
@@ -54,6 +72,17 @@ public:
 
     void LoadFromStream(TStream& Stream) override;
     void SaveToStream(TStream& Stream) override;
+    // Optimises first (all options, reduction method 0) when OptimizeOnWrite is on.
+    void WriteData(TStream& Stream) override;
+
+    // Makes the image smaller without changing what it shows (image_optimizer.cpp). Nothing
+    // happens to an empty image; otherwise every painter is stopped and the painter list stays
+    // locked until the end. Raises "Invalid reduction method" after the other steps when
+    // ooReduceColors is asked for without ooCleanup and ReductionMethod is 9 (a given palette);
+    // no reduction is done here. DitherKind and ReductionBits are accepted beside the method and
+    // not used.
+    void Optimize(TGIFOptimizeOptions Options, uint8_t ReductionMethod, uint8_t DitherKind,
+                  int ReductionBits);
 
     // Stops every painter, drops the composite and frees all frames; the header becomes an
     // empty logical screen.

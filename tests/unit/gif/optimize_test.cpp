@@ -1,0 +1,460 @@
+// TGIFImage::Optimize: what each option changes on small images, the progress it reports, the
+// painter lock it holds, and WriteData optimising when OptimizeOnWrite is on.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gif/application_extension.h"
+#include "gif/comment_extension.h"
+#include "gif/gif_defaults.h"
+#include "gif/gif_exception.h"
+#include "gif/gif_image.h"
+#include "gif/graphic_control_extension.h"
+#include "gif/reduce_colors.h"
+#include "platform/bitmap.h"
+#include "platform/main_thread.h"
+#include "platform/stream.h"
+#include "tests/support/gif_builder.h"
+
+namespace {
+
+// One frame of a test image. Pixels index the global table (TestColor entries) unless the frame
+// has a local table of 2^LocalBits TestColor entries.
+struct FrameSpec {
+    int Left = 0, Top = 0, Width = 0, Height = 1;
+    std::vector<uint8_t> Pixels;
+    int LocalBits = 0;
+    int Delay = -1; // no graphic control extension when negative and not transparent
+    int Disposal = 0;
+    int Transparent = -1;
+    std::vector<std::string> Before; // "comment", "loop" or "app" extensions before the frame
+    bool ExtensionsOnly = false;     // the extensions, and no image after them
+};
+
+std::vector<uint8_t> BuildGif(int ScreenWidth, int ScreenHeight, int GlobalBits,
+                              const std::vector<FrameSpec>& Frames) {
+    GifBuilder gif;
+    gif.Signature().Screen(static_cast<uint16_t>(ScreenWidth), static_cast<uint16_t>(ScreenHeight),
+                           GlobalBits);
+    for (const FrameSpec& f : Frames) {
+        for (const std::string& kind : f.Before) {
+            if (kind == "comment")
+                gif.Comment("remark");
+            else if (kind == "loop")
+                gif.Application("NETSCAPE2.0", {{1, 0, 0}});
+            else
+                gif.Application("OTHERAPP1.0", {{7, 7}});
+        }
+        if (f.ExtensionsOnly)
+            continue;
+        if (f.Delay >= 0 || f.Transparent >= 0)
+            gif.GraphicControl(
+                static_cast<uint8_t>((f.Disposal << 2) | (f.Transparent >= 0 ? 1 : 0)),
+                static_cast<uint16_t>(std::max(f.Delay, 0)),
+                static_cast<uint8_t>(std::max(f.Transparent, 0)));
+        const int width = f.Width > 0 ? f.Width : static_cast<int>(f.Pixels.size()) / f.Height;
+        const uint8_t packed = f.LocalBits > 0 ? static_cast<uint8_t>(0x80 | (f.LocalBits - 1)) : 0;
+        gif.Descriptor(static_cast<uint16_t>(f.Left), static_cast<uint16_t>(f.Top),
+                       static_cast<uint16_t>(width), static_cast<uint16_t>(f.Height), packed);
+        if (f.LocalBits > 0)
+            gif.ColorTable(1 << f.LocalBits);
+        gif.ImageData(f.Pixels);
+    }
+    return gif.Trailer().Bytes();
+}
+
+void Load(TGIFImage& Image, const std::vector<uint8_t>& Bytes) {
+    TMemoryStream stream(Bytes);
+    Image.LoadFromStream(stream);
+}
+
+// Table entries by the TestColor index they hold ("K" for black, "?" for anything else).
+std::string DescribeTable(const TGIFColorMap& Table) {
+    std::string text;
+    for (int i = 0; i < Table.EntryCount(); ++i) {
+        const uint8_t* entry = Table.EntryData() + i * 3;
+        const TColor color = MakeColor(entry[0], entry[1], entry[2]);
+        text += i > 0 ? " " : "";
+        if (color == clBlack)
+            text += "K";
+        else if (color == TestColor(entry[0]))
+            text += std::to_string(entry[0]);
+        else
+            text += "?";
+    }
+    return text;
+}
+
+// "global [entries]" followed by one line per frame: bounds, pixels, local table, control block
+// (transparent index, disposal, delay) and extension kinds in list order.
+std::vector<std::string> Describe(const TGIFImage& Image) {
+    std::vector<std::string> lines{"global [" + DescribeTable(Image.FileHeader().GlobalTable()) +
+                                   "]"};
+    for (int i = 0; i < Image.FrameList().ItemCount(); ++i) {
+        const TGIFSubImage& frame = Image.FrameList().Frame(i);
+        std::string line = std::to_string(frame.Left()) + "," + std::to_string(frame.Top()) + " " +
+                           std::to_string(frame.Width()) + "x" + std::to_string(frame.Height()) +
+                           " [";
+        for (int64_t p = 0; p < frame.PixelDataSize(); ++p)
+            line += (p > 0 ? " " : "") + std::to_string(frame.PixelData()[p]);
+        line += "]";
+        if (frame.LocalTable().EntryCount() > 0)
+            line += " local [" + DescribeTable(frame.LocalTable()) + "]";
+        if (const TGIFGraphicControlExtension* control = frame.ControlBlock())
+            line += " t=" +
+                    (control->TransparencyOn() ? std::to_string(control->TransparentEntry())
+                                               : std::string("-")) +
+                    " d=" + std::to_string(control->DisposalMode()) +
+                    " w=" + std::to_string(control->FrameDelay());
+        line += " {";
+        for (int e = 0; e < frame.FrameExtensions().ItemCount(); ++e) {
+            const TGIFExtensionClass& kind = frame.FrameExtensions().Extension(e).ExtensionClass();
+            line += e > 0 ? " " : "";
+            line += &kind == &TGIFGraphicControlExtension::Class ? "control"
+                    : &kind == &TGIFCommentExtension::Class      ? "comment"
+                    : &kind == &TGIFAppExtNSLoop::Class          ? "loop"
+                                                                 : "app";
+        }
+        lines.push_back(line + "}");
+    }
+    return lines;
+}
+
+struct OptimizeCase {
+    const char* Name;
+    TGIFOptimizeOptions Options;
+    int ScreenWidth, ScreenHeight, GlobalBits;
+    std::vector<FrameSpec> Frames;
+    std::vector<std::string> Expected;
+};
+
+FrameSpec Pixels(std::vector<uint8_t> Indices, int Delay = 5) {
+    FrameSpec f;
+    f.Pixels = std::move(Indices);
+    f.Delay = Delay;
+    return f;
+}
+
+FrameSpec With(FrameSpec F, int Transparent, int Disposal = 0) {
+    F.Transparent = Transparent;
+    F.Disposal = Disposal;
+    return F;
+}
+
+FrameSpec At(FrameSpec F, int Left, int Top, int Height = 1) {
+    F.Left = Left;
+    F.Top = Top;
+    F.Height = Height;
+    return F;
+}
+
+FrameSpec Local(FrameSpec F, int Bits) {
+    F.LocalBits = Bits;
+    return F;
+}
+
+FrameSpec After(FrameSpec F, std::vector<std::string> Extensions) {
+    F.Before = std::move(Extensions);
+    return F;
+}
+
+const std::vector<OptimizeCase>& OptimizeCases() {
+    FrameSpec trailingComment;
+    trailingComment.Before = {"comment"};
+    trailingComment.ExtensionsOnly = true;
+
+    static const std::vector<OptimizeCase> cases = {
+        {"TablesSortTheGlobalTableByUseAndDropUnusedColours",
+         ooTables,
+         4,
+         1,
+         2,
+         {With(Pixels({2, 2, 0, 1}), 1), Pixels({2, 0, 2, 2})},
+         {"global [2 0 1]", "0,0 4x1 [0 0 1 2] t=2 d=0 w=5 {control}",
+          "0,0 4x1 [0 1 0 0] t=- d=0 w=5 {control}"}},
+        {"TablesSortALocalTableAndLeaveTheUnusedGlobalTable",
+         ooTables,
+         4,
+         1,
+         1,
+         {Local(Pixels({3, 1, 3, 3}), 2)},
+         {"global [0 1]", "0,0 4x1 [0 1 0 0] local [3 1] t=- d=0 w=5 {control}"}},
+        {"CleanupSwitchesOffATransparentIndexNoPixelHolds",
+         ooCleanup,
+         2,
+         1,
+         2,
+         {With(Pixels({0, 1}), 3), With(Pixels({2, 1}), 1)},
+         {"global [0 1 2 3]", "0,0 2x1 [0 1] t=- d=0 w=5 {control}",
+          "0,0 2x1 [2 1] t=1 d=0 w=5 {control}"}},
+        {"CleanupKeepsAFrameWhoseOpaqueSuccessorLiesInsideIt",
+         ooCleanup,
+         4,
+         1,
+         2,
+         {With(Pixels({1, 1, 1, 1}), -1, 2), At(Pixels({2, 2}), 1, 0),
+          With(Pixels({1, 1, 1, 1}), -1, 3), With(At(Pixels({0, 3, 3}), 1, 0), 0, 0),
+          With(At(Pixels({2, 2}), 2, 0), -1, 2), Pixels({3, 3, 3, 3})},
+         {"global [0 1 2 3]", "0,0 4x1 [1 1 1 1] t=- d=0 w=5 {control}",
+          "1,0 2x1 [2 2] t=- d=0 w=5 {control}",
+          // The next frame is transparent, or does not lie inside: disposal stays.
+          "0,0 4x1 [1 1 1 1] t=- d=3 w=5 {control}", "1,0 3x1 [0 3 3] t=0 d=0 w=5 {control}",
+          "2,0 2x1 [2 2] t=- d=2 w=5 {control}", "0,0 4x1 [3 3 3 3] t=- d=0 w=5 {control}"}},
+        {"CleanupDropsExtensionsAndBlocksThatChangeNothing",
+         ooCleanup,
+         2,
+         1,
+         1,
+         {After(Pixels({0, 1}, 0), {"loop", "comment", "app"}),
+          After(Pixels({1, 0}), {"comment", "loop"}), trailingComment},
+         {"global [0 1]", "0,0 2x1 [0 1] {loop}", "0,0 2x1 [1 0] t=- d=0 w=5 {control}"}},
+        {"CleanupOfASingleFrameDropsItsLoopAndItsControlBlock",
+         ooCleanup,
+         2,
+         1,
+         1,
+         {After(With(Pixels({0, 1}, 9), -1, 1), {"loop"})},
+         {"global [0 1]", "0,0 2x1 [0 1] {}"}},
+        {"MergeAppendsBlackForTheFirstTransparentPixels",
+         ooMerge,
+         3,
+         1,
+         2,
+         {Pixels({1, 2, 3}), Pixels({1, 0, 3}, -1)},
+         {"global [0 1 2 3 K]", "0,0 3x1 [1 2 3] t=- d=0 w=5 {control}",
+          "0,0 3x1 [4 0 4] t=4 d=0 w=0 {control}"}},
+        {"MergeComparesColoursAcrossTablesAndSkipsFramesThatRestoreThePrevious",
+         ooMerge,
+         3,
+         1,
+         2,
+         {Pixels({1, 2, 3}), With(Pixels({1, 2, 0}), -1, 3), Local(Pixels({0, 2, 3}), 2)},
+         {"global [0 1 2 3 K]", "0,0 3x1 [1 2 3] t=- d=0 w=5 {control}",
+          "0,0 3x1 [4 4 0] t=4 d=3 w=5 {control}",
+          "0,0 3x1 [0 4 4] local [0 1 2 3 K] t=4 d=0 w=5 {control}"}},
+        {"MergeLeavesFramesAfterOneThatRestoresTheBackground",
+         ooMerge,
+         3,
+         1,
+         2,
+         {With(Pixels({1, 2, 3}), -1, 2), Pixels({1, 2, 3})},
+         {"global [0 1 2 3]", "0,0 3x1 [1 2 3] t=- d=2 w=5 {control}",
+          "0,0 3x1 [1 2 3] t=- d=0 w=5 {control}"}},
+        {"MergeBorrowsTheTransparentIndexOfAFrameOnTheGlobalTable",
+         ooMerge,
+         3,
+         2,
+         2,
+         {Pixels({1, 2, 3}), Pixels({1, 0, 3}), With(At(Pixels({2, 1, 2}), 0, 1), 2)},
+         {"global [0 1 2 3]", "0,0 3x1 [1 2 3] t=- d=0 w=5 {control}",
+          "0,0 3x1 [2 0 2] t=2 d=0 w=5 {control}", "0,1 3x1 [2 1 2] t=2 d=0 w=5 {control}"}},
+        {"CropShrinksTransparentFramesAndRemovesInvisibleOnes",
+         ooCrop,
+         4,
+         2,
+         2,
+         {At(Pixels({1, 1, 1, 1, 1, 1, 1, 1}), 0, 0, 2),
+          With(At(Pixels({0, 0, 0, 0, 0, 1, 2, 0}), 0, 0, 2), 0),
+          With(At(Pixels({0, 0, 0, 0, 0, 0, 0, 0}, 7), 0, 0, 2), 0),
+          With(At(Pixels({3, 3, 3, 3, 3, 3, 3, 3}, 2), 0, 0, 2), 0)},
+         {"global [0 1 2 3]", "0,0 4x2 [1 1 1 1 1 1 1 1] t=- d=0 w=5 {control}",
+          "1,1 2x1 [1 2] t=0 d=0 w=12 {control}",
+          "0,0 4x2 [3 3 3 3 3 3 3 3] t=0 d=0 w=2 {control}"}},
+        {"CropAddsNoDelayToAnOpaqueFrame",
+         ooCrop,
+         2,
+         1,
+         1,
+         {Pixels({1, 1}), With(Pixels({0, 0}, 7), 0)},
+         {"global [0 1]", "0,0 2x1 [1 1] t=- d=0 w=5 {control}"}},
+    };
+    return cases;
+}
+
+class OptimizeOption : public testing::TestWithParam<OptimizeCase> {};
+
+TEST_P(OptimizeOption, ChangesTheImageAsTheStepSays) {
+    const OptimizeCase& c = GetParam();
+    TGIFImage image;
+    Load(image, BuildGif(c.ScreenWidth, c.ScreenHeight, c.GlobalBits, c.Frames));
+    image.Optimize(c.Options, redNone, ditherNearest, 8);
+    EXPECT_EQ(Describe(image), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptimizeOption, testing::ValuesIn(OptimizeCases()),
+                         [](const testing::TestParamInfo<OptimizeCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+std::vector<uint8_t> TwoFrames() {
+    return BuildGif(2, 1, 1, {Pixels({0, 1}), Pixels({1, 1})});
+}
+
+struct ProgressReport {
+    TProgressStage Stage;
+    int Percent;
+    bool Redraw;
+    std::string Msg;
+    bool operator==(const ProgressReport&) const = default;
+};
+
+void PrintTo(const ProgressReport& R, std::ostream* Out) {
+    *Out << "{" << int(R.Stage) << ", " << R.Percent << ", " << R.Redraw << ", " << R.Msg << "}";
+}
+
+TEST(Optimize, ReportsOneStepPerFrameVisitedOutOfSixPerFrame) {
+    // Two frames: 12 steps in all; each step's loop visits every frame, except the second
+    // disposal pass and merge, which visit all but one.
+    struct Case {
+        TGIFOptimizeOptions Options;
+        std::vector<int> Running;
+    };
+    const Case cases[] = {
+        {ooTables, {8, 16}},
+        {ooMerge, {8}},
+        {ooCleanup, {8, 16, 25, 33, 41}},
+        {ooAll, {8, 16, 25, 33, 41, 50, 58, 66, 75, 83}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Options));
+        TGIFImage image;
+        Load(image, TwoFrames());
+        std::vector<ProgressReport> reports;
+        bool fromImage = true;
+        image.OnProgress = [&](TObject* Sender, TProgressStage Stage, uint8_t Percent, bool Redraw,
+                               const TRect& R, const std::string& Msg) {
+            fromImage = fromImage && Sender == &image && R == TRect{};
+            reports.push_back({Stage, Percent, Redraw, Msg});
+        };
+        image.Optimize(c.Options, redNone, ditherNearest, 8);
+        std::vector<ProgressReport> expected{{psStarting, 0, false, "Optimizing..."}};
+        for (const int percent : c.Running)
+            expected.push_back({psRunning, percent, false, "Optimizing..."});
+        expected.push_back({psEnding, 100, false, "Optimizing..."});
+        EXPECT_EQ(reports, expected);
+        EXPECT_TRUE(fromImage);
+    }
+}
+
+TEST(Optimize, AGivenPaletteFailsAfterTheStepsUnlessCleanupIsAsked) {
+    struct Case {
+        TGIFOptimizeOptions Options;
+        uint8_t Method;
+        bool Fails;
+    };
+    const Case cases[] = {
+        {ooReduceColors, redGivenPalette, true},
+        {ooReduceColors | ooTables, redGivenPalette, true},
+        {ooReduceColors | ooCleanup, redGivenPalette, false},
+        {ooReduceColors, redOctree, false},
+        {ooTables, redGivenPalette, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Options));
+        TGIFImage image;
+        Load(image, BuildGif(2, 1, 2, {Pixels({2, 2})}));
+        int endPercent = -1;
+        image.OnProgress = [&](TObject*, TProgressStage Stage, uint8_t Percent, bool, const TRect&,
+                               const std::string&) {
+            if (Stage == psEnding)
+                endPercent = Percent;
+        };
+        bool failed = false;
+        try {
+            image.Optimize(c.Options, c.Method, ditherNearest, 8);
+        } catch (const GIFException& error) {
+            failed = true;
+            EXPECT_EQ(error.Message(), "Invalid reduction method");
+        }
+        EXPECT_EQ(failed, c.Fails);
+        EXPECT_EQ(endPercent, c.Fails ? 0 : 100);
+        // The steps before the check are done either way.
+        const bool sorted = (c.Options & ooTables) != 0;
+        EXPECT_EQ(image.FileHeader().GlobalTable().EntryCount(), sorted ? 1 : 4);
+    }
+}
+
+TEST(Optimize, AnEmptyImageIsLeftAloneWithoutProgress) {
+    TGIFImage image;
+    int reports = 0;
+    image.OnProgress = [&](TObject*, TProgressStage, uint8_t, bool, const TRect&,
+                           const std::string&) { ++reports; };
+    // Not even the reduction method is checked.
+    EXPECT_NO_THROW(image.Optimize(ooAll, redGivenPalette, ditherNearest, 8));
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(image.Empty());
+    EXPECT_EQ(image.Width(), 0);
+}
+
+TEST(Optimize, HoldsThePainterLockWhileItWorks) {
+    TGIFImage image;
+    Load(image, TwoFrames());
+    std::future<int> other;
+    bool blocked = false;
+    image.OnProgress = [&](TObject*, TProgressStage Stage, uint8_t, bool, const TRect&,
+                           const std::string&) {
+        if (Stage != psRunning || other.valid())
+            return;
+        // Another thread asking the list has to wait until Optimize ends.
+        other = std::async(std::launch::async, [&image] { return image.PainterList().Count(); });
+        blocked = other.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout;
+    };
+    image.Optimize(ooAll, redNone, ditherNearest, 8);
+    ASSERT_TRUE(other.valid());
+    EXPECT_TRUE(blocked);
+    EXPECT_EQ(other.get(), 0);
+}
+
+TEST(Optimize, StopsEveryPainterFirst) {
+    std::vector<FrameSpec> frames{After(Pixels({0, 1}, 1), {"loop"}), Pixels({1, 0}, 1)};
+    TGIFImage image;
+    Load(image, BuildGif(2, 1, 1, frames));
+    TBitmap target(2, 1);
+    TGIFPainter* slot = nullptr;
+    bool painted = false;
+    image.OnAfterFrame = [&](TObject*) { painted = true; };
+    ASSERT_NE(image.CreatePainter(&slot, target.Canvas(),
+                                  dfThreaded | dfAnimate | dfLoop | dfLoopForever, {0, 0, 2, 1}),
+              nullptr);
+    image.ResumeAllPainters();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return painted; }, 10000));
+
+    image.Optimize(ooCleanup, redNone, ditherNearest, 8);
+    EXPECT_EQ(image.PainterList().Count(), 0);
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(Describe(image)[1], "0,0 2x1 [0 1] t=- d=0 w=1 {loop control}");
+    // A stopped painter's thread object is deleted by a later main-thread request.
+    ServeMainThreadUntil([] { return false; }, 100);
+}
+
+TEST(Optimize, WriteDataOptimisesOnlyWhenOptimizeOnWriteIsOn) {
+    const std::vector<uint8_t> bytes =
+        BuildGif(2, 1, 2, {After(Pixels({0, 1}, 0), {"comment"}), Pixels({2, 1})});
+    auto written = [&](bool OptimizeFirst, bool ThroughWriteData) {
+        TGIFImage image;
+        Load(image, bytes);
+        TMemoryStream stream;
+        if (ThroughWriteData) {
+            const bool saved = std::exchange(OptimizeOnWrite, OptimizeFirst);
+            image.WriteData(stream);
+            OptimizeOnWrite = saved;
+        } else {
+            if (OptimizeFirst)
+                image.Optimize(ooAll, redNone, ditherNearest, 8);
+            image.SaveToStream(stream);
+        }
+        return stream.Bytes();
+    };
+    const std::vector<uint8_t> plain = written(false, false);
+    const std::vector<uint8_t> optimised = written(true, false);
+    EXPECT_NE(plain, optimised);
+    EXPECT_EQ(written(false, true), plain);
+    EXPECT_EQ(written(true, true), optimised);
+}
+
+} // namespace
