@@ -276,6 +276,10 @@ const std::vector<OptimizeCase>& OptimizeCases() {
     return cases;
 }
 
+void PrintTo(const OptimizeCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
 class OptimizeOption : public testing::TestWithParam<OptimizeCase> {};
 
 TEST_P(OptimizeOption, ChangesTheImageAsTheStepSays) {
