@@ -53,4 +53,6 @@ inline constexpr const char* InvalidData = "Invalid GIF data";
 inline constexpr const char* UnsupportedVersion = "Unsupported GIF version";
 inline constexpr const char* ColorNotInTable = "Color not in color table";
 inline constexpr const char* InvalidStreamOperation = "Invalid stream operation";
+// Copying
+inline constexpr const char* ObjectTypeNotSupported = "Object type not supported for operation";
 } // namespace GIFMessages

@@ -65,6 +65,12 @@ public:
     int AddFrame(std::unique_ptr<TGIFSubImage> Frame);
     int AddFrame(const TPersistent& Source);
 
+    // Copying. From another GIF image: its header, frames and drawing settings (not its playback
+    // speed, bit count, compression or events), reporting "Copying..." through the source's
+    // progress handler. From any other picture: one frame made from it. Null clears the image.
+    void Assign(const TPersistent& Source) override;
+    void Assign(const TPersistent* Source);
+
     // Painters (painter.h). The list's lock also guards ViewPainter.
     TThreadList<TGIFPainter*>& PainterList() { return painterList_; }
     // The painter started by Draw; cleared by the painter when it ends.
@@ -158,7 +164,13 @@ public:
 
     std::string ClassName() const override { return "TGIFImage"; }
 
+protected:
+    // A bitmap receives the picture being shown (GetCompositeBitmap); it is emptied when the
+    // image is. Other destinations raise EConvertError.
+    void AssignTo(TPersistent& Dest) const override;
+
 private:
+    void AssignImage(const TGIFImage& Source);
     void PaintBitmap(TBitmap& Bitmap, TCanvas& Canvas, const TRect& Rect);
     // Serves the painters' main-thread requests once, yielding when there is none. False when a
     // quit request was met (it is posted again).
