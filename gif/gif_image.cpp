@@ -1,6 +1,7 @@
 #include "gif/gif_image.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
 
 #include "gif/cube_palette.h"
@@ -9,6 +10,7 @@
 #include "gif/painter.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/clipboard.h"
 #include "platform/exceptions.h"
 #include "platform/main_thread.h"
 #include "platform/message_loop.h"
@@ -520,6 +522,44 @@ void TGIFImage::SaveToStream(TStream& Stream) {
         throw;
     }
     ReportProgress(this, psEnding, 100, true, SavingText);
+}
+
+void TGIFImage::SaveToClipboardFormat(TClipboardFormat& Format, TClipboardData& Data,
+                                      TPaletteHandle& Palette) {
+    if (Empty())
+        return;
+    GetCompositeBitmap()->SaveToClipboardFormat(Format, Data, Palette);
+    TClipboardData file;
+    try {
+        TMemoryStream stream;
+        SaveToStream(stream);
+        file = stream.TakeBytes();
+    } catch (const std::bad_alloc&) {
+        // No memory for the file: only the bitmap is offered.
+        return;
+    }
+    if (!Clipboard().SetData(GIFClipboardFormat, file))
+        throw GIFException(GIFMessages::ClipboardStoreFailed);
+}
+
+void TGIFImage::LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData& Data,
+                                        TPaletteHandle Palette) {
+    TClipboardData fromClipboard;
+    if (Data.empty())
+        fromClipboard = Clipboard().GetData(Format).value_or(TClipboardData{});
+    const TClipboardData& block = Data.empty() ? fromClipboard : Data;
+    if (!block.empty() && Format == GIFClipboardFormat) {
+        TConstMemoryStream stream(block);
+        LoadFromStream(stream);
+        return;
+    }
+    if (!block.empty() && Format == cfBitmap) {
+        TBitmap bitmap;
+        bitmap.LoadFromClipboardFormat(Format, block, std::move(Palette));
+        Assign(bitmap);
+        return;
+    }
+    throw GIFException(GIFMessages::UnsupportedClipboardFormat);
 }
 
 void TGIFImage::ReportWarning(TObject* Sender, TGIFReportLevel Level, const std::string& Message) {

@@ -55,6 +55,15 @@ public:
     void LoadFromStream(TStream& Stream) override;
     void SaveToStream(TStream& Stream) override;
 
+    // Clipboard. Saving fills the block of the picture being shown (the bitmap format) and in
+    // addition places the whole GIF file on the clipboard under GIFClipboardFormat; an empty image
+    // leaves everything as it is. Loading takes a GIF file block or a bitmap; an empty Data is
+    // looked up on the clipboard. Anything else raises "Unsupported clipboard format".
+    void LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData& Data,
+                                 TPaletteHandle Palette) override;
+    void SaveToClipboardFormat(TClipboardFormat& Format, TClipboardData& Data,
+                               TPaletteHandle& Palette) override;
+
     // Stops every painter, drops the composite and frees all frames; the header becomes an
     // empty logical screen.
     void ClearImage();
