@@ -53,5 +53,10 @@ inline constexpr const char* InvalidData = "Invalid GIF data";
 inline constexpr const char* UnsupportedVersion = "Unsupported GIF version";
 inline constexpr const char* ColorNotInTable = "Color not in color table";
 inline constexpr const char* InvalidStreamOperation = "Invalid stream operation";
+// Optimizing
 inline constexpr const char* InvalidReductionMethod = "Invalid reduction method";
+// Copying and the clipboard
+inline constexpr const char* ObjectTypeNotSupported = "Object type not supported for operation";
+inline constexpr const char* UnsupportedClipboardFormat = "Unsupported clipboard format";
+inline constexpr const char* ClipboardStoreFailed = "Failed to store GIF on clipboard";
 } // namespace GIFMessages

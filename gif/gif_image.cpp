@@ -1,6 +1,7 @@
 #include "gif/gif_image.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
 
 #include "gif/cube_palette.h"
@@ -9,6 +10,8 @@
 #include "gif/painter.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/clipboard.h"
+#include "platform/exceptions.h"
 #include "platform/main_thread.h"
 #include "platform/message_loop.h"
 #include "platform/picture.h"
@@ -17,7 +20,7 @@
 namespace {
 const char* const LoadingText = "Loading...";
 const char* const SavingText = "Saving...";
-const char* const ObjectTypeNotSupported = "Object type not supported for operation";
+const char* const CopyingText = "Copying...";
 
 // How long one round of serving painter requests waits for a request before it looks again.
 constexpr uint32_t ServeSliceMs = 5;
@@ -287,10 +290,84 @@ int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> Frame) {
 
 int TGIFImage::AddFrame(const TPersistent& Source) {
     if (!dynamic_cast<const TGraphic*>(&Source))
-        throw GIFException(ObjectTypeNotSupported);
+        throw GIFException(GIFMessages::ObjectTypeNotSupported);
     auto frame = std::make_unique<TGIFSubImage>(this);
     frame->Assign(Source);
     return AddFrame(std::move(frame));
+}
+
+void TGIFImage::Assign(const TPersistent* Source) {
+    if (Source == nullptr)
+        ClearImage();
+    else
+        Assign(*Source);
+}
+
+void TGIFImage::Assign(const TPersistent& Source) {
+    if (&Source == this)
+        return;
+    if (const auto* image = dynamic_cast<const TGIFImage*>(&Source)) {
+        AssignImage(*image);
+        return;
+    }
+    ClearImage();
+    auto frame = std::make_unique<TGIFSubImage>(this);
+    try {
+        frame->Assign(Source);
+    } catch (const EConvertError&) {
+        // The frame cannot be made from it; the source may still know how to copy itself here.
+        frame.reset();
+        TGraphic::Assign(Source);
+        return;
+    }
+    AddFrame(std::move(frame));
+}
+
+void TGIFImage::AssignImage(const TGIFImage& Source) {
+    ClearImage();
+    // The copy reports through the source's handlers; afterwards this image has none.
+    OnProgress = Source.OnProgress;
+    OnModelWarning = Source.OnModelWarning;
+    struct THandlerGuard {
+        TGIFImage& Image;
+        ~THandlerGuard() {
+            Image.OnProgress = nullptr;
+            Image.OnModelWarning = nullptr;
+        }
+    } handlers{*this};
+
+    ReportProgress(this, psStarting, 0, false, CopyingText);
+    try {
+        header_->Assign(Source.FileHeader());
+        painterPriority_ = Source.painterPriority_;
+        fillColor_ = Source.fillColor_;
+        drawFlags_ = Source.drawFlags_;
+        reductionMethod_ = Source.reductionMethod_;
+        ditherKind_ = Source.ditherKind_;
+        const int count = Source.FrameList().ItemCount();
+        for (int i = 0; i < count; ++i) {
+            auto frame = std::make_unique<TGIFSubImage>(this);
+            frame->Assign(Source.FrameList().Frame(i));
+            AddFrame(std::move(frame));
+            ReportProgress(this, psRunning, static_cast<uint8_t>((i + 1) * 100 / count), false,
+                           CopyingText);
+        }
+    } catch (...) {
+        ReportProgress(this, psEnding, 0, false, CopyingText);
+        throw;
+    }
+    ReportProgress(this, psEnding, 100, false, CopyingText);
+}
+
+void TGIFImage::AssignTo(TPersistent& Dest) const {
+    if (auto* bitmap = dynamic_cast<TBitmap*>(&Dest)) {
+        if (TBitmap* shown = const_cast<TGIFImage*>(this)->GetCompositeBitmap())
+            bitmap->Assign(*shown);
+        else
+            bitmap->SetSize(0, 0);
+        return;
+    }
+    TGraphic::AssignTo(Dest);
 }
 
 void TGIFImage::GlobalTableChanged() {
@@ -445,6 +522,44 @@ void TGIFImage::SaveToStream(TStream& Stream) {
         throw;
     }
     ReportProgress(this, psEnding, 100, true, SavingText);
+}
+
+void TGIFImage::SaveToClipboardFormat(TClipboardFormat& Format, TClipboardData& Data,
+                                      TPaletteHandle& Palette) {
+    if (Empty())
+        return;
+    GetCompositeBitmap()->SaveToClipboardFormat(Format, Data, Palette);
+    TClipboardData file;
+    try {
+        TMemoryStream stream;
+        SaveToStream(stream);
+        file = stream.TakeBytes();
+    } catch (const std::bad_alloc&) {
+        // No memory for the file: only the bitmap is offered.
+        return;
+    }
+    if (!Clipboard().SetData(GIFClipboardFormat, file))
+        throw GIFException(GIFMessages::ClipboardStoreFailed);
+}
+
+void TGIFImage::LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData& Data,
+                                        TPaletteHandle Palette) {
+    TClipboardData fromClipboard;
+    if (Data.empty())
+        fromClipboard = Clipboard().GetData(Format).value_or(TClipboardData{});
+    const TClipboardData& block = Data.empty() ? fromClipboard : Data;
+    if (!block.empty() && Format == GIFClipboardFormat) {
+        TConstMemoryStream stream(block);
+        LoadFromStream(stream);
+        return;
+    }
+    if (!block.empty() && Format == cfBitmap) {
+        TBitmap bitmap;
+        bitmap.LoadFromClipboardFormat(Format, block, std::move(Palette));
+        Assign(bitmap);
+        return;
+    }
+    throw GIFException(GIFMessages::UnsupportedClipboardFormat);
 }
 
 void TGIFImage::ReportWarning(TObject* Sender, TGIFReportLevel Level, const std::string& Message) {

@@ -84,6 +84,15 @@ public:
     void Optimize(TGIFOptimizeOptions Options, uint8_t ReductionMethod, uint8_t DitherKind,
                   int ReductionBits);
 
+    // Clipboard. Saving fills the block of the picture being shown (the bitmap format) and in
+    // addition places the whole GIF file on the clipboard under GIFClipboardFormat; an empty image
+    // leaves everything as it is. Loading takes a GIF file block or a bitmap; an empty Data is
+    // looked up on the clipboard. Anything else raises "Unsupported clipboard format".
+    void LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData& Data,
+                                 TPaletteHandle Palette) override;
+    void SaveToClipboardFormat(TClipboardFormat& Format, TClipboardData& Data,
+                               TPaletteHandle& Palette) override;
+
     // Stops every painter, drops the composite and frees all frames; the header becomes an
     // empty logical screen.
     void ClearImage();
@@ -93,6 +102,12 @@ public:
     // frame's index.
     int AddFrame(std::unique_ptr<TGIFSubImage> Frame);
     int AddFrame(const TPersistent& Source);
+
+    // Copying. From another GIF image: its header, frames and drawing settings (not its playback
+    // speed, bit count, compression or events), reporting "Copying..." through the source's
+    // progress handler. From any other picture: one frame made from it. Null clears the image.
+    void Assign(const TPersistent& Source) override;
+    void Assign(const TPersistent* Source);
 
     // Painters (painter.h). The list's lock also guards ViewPainter.
     TThreadList<TGIFPainter*>& PainterList() { return painterList_; }
@@ -187,7 +202,13 @@ public:
 
     std::string ClassName() const override { return "TGIFImage"; }
 
+protected:
+    // A bitmap receives the picture being shown (GetCompositeBitmap); it is emptied when the
+    // image is. Other destinations raise EConvertError.
+    void AssignTo(TPersistent& Dest) const override;
+
 private:
+    void AssignImage(const TGIFImage& Source);
     void PaintBitmap(TBitmap& Bitmap, TCanvas& Canvas, const TRect& Rect);
     // Serves the painters' main-thread requests once, yielding when there is none. False when a
     // quit request was met (it is posted again).
