@@ -104,23 +104,51 @@ TBenchPicture MakePhotoPicture(const std::string& Name, int Width, int Height, b
     return picture;
 }
 
-TBenchPicture MakeAnimationPicture(const std::string& Name, int Width, int Height, int Frames,
-                                   uint32_t Seed) {
+namespace {
+
+TBenchPicture MakeAnimation(const std::string& Name, int Width, int Height, int Frames,
+                            uint32_t Seed, bool Mixed) {
     std::mt19937 random(Seed);
     TBenchPicture picture{Name, {}, int64_t{Width} * Height * Frames};
     GifFileType* gif = OpenWriter(picture.File);
     EGifSetGifVersion(gif, true);
     Check(EGifPutScreenDesc(gif, Width, Height, 8, 0, nullptr), "screen descriptor");
     for (int frame = 0; frame < Frames; ++frame) {
-        // A graphic control extension with a 40 ms delay, as animations carry.
-        const GifByteType control[4] = {0x04, 4, 0, 0};
+        // A graphic control extension with a 40 ms delay, as animations carry; mixed: disposal
+        // frame % 4 and transparent index 0.
+        const int disposal = Mixed ? frame % 4 : 0;
+        const GifByteType packed = static_cast<GifByteType>(disposal << 2 | (Mixed ? 1 : 0));
+        const GifByteType control[4] = {packed, 4, 0, 0};
         Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control), "control extension");
         const TColorMap map = MakeColorMap(frame);
-        const std::vector<uint8_t> pixels = MakePhotoPixels(Width, Height, frame * 0.1, random);
+        std::vector<uint8_t> pixels = MakePhotoPixels(Width, Height, frame * 0.1, random);
+        if (Mixed) {
+            // Index 0 only in a quarter-size block that moves from frame to frame.
+            std::replace(pixels.begin(), pixels.end(), uint8_t{0}, uint8_t{1});
+            const int blockWidth = Width / 4;
+            const int blockHeight = Height / 4;
+            const int left = (frame * 13) % (Width - blockWidth + 1);
+            const int top = (frame * 7) % (Height - blockHeight + 1);
+            for (int y = top; y < top + blockHeight; ++y)
+                std::fill_n(pixels.begin() + static_cast<ptrdiff_t>(y) * Width + left, blockWidth,
+                            uint8_t{0});
+        }
         PutImage(gif, pixels, Width, Height, false, map.get());
     }
     CloseWriter(gif);
     return picture;
+}
+
+} // namespace
+
+TBenchPicture MakeAnimationPicture(const std::string& Name, int Width, int Height, int Frames,
+                                   uint32_t Seed) {
+    return MakeAnimation(Name, Width, Height, Frames, Seed, false);
+}
+
+TBenchPicture MakeMixedDisposalAnimationPicture(const std::string& Name, int Width, int Height,
+                                                int Frames, uint32_t Seed) {
+    return MakeAnimation(Name, Width, Height, Frames, Seed, true);
 }
 
 const std::vector<TBenchPicture>& StandardBenchPictures() {

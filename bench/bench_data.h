@@ -19,6 +19,10 @@ TBenchPicture MakePhotoPicture(const std::string& Name, int Width, int Height, b
 // An animation whose frames each carry a local table of 256 colours.
 TBenchPicture MakeAnimationPicture(const std::string& Name, int Width, int Height, int Frames,
                                    uint32_t Seed);
+// The same kind of animation with the disposal codes 0, 1, 2 and 3 in turn, frame after frame,
+// and a transparent index (0) that a moving block of every frame's pixels takes.
+TBenchPicture MakeMixedDisposalAnimationPicture(const std::string& Name, int Width, int Height,
+                                                int Frames, uint32_t Seed);
 
 // The standard set: 1920x1080, 4000x3000, 1920x1080 interlaced, 100 frames of 640x480. Generated
 // on first use.

@@ -14,22 +14,56 @@ void MaskedStretchCopy(TCanvas& Dest, const TRect& DestRect, const TBitmap& Sour
                        std::min(SourceRect.Bottom, Source.Height())};
     if (bounds.IsEmpty() || DestRect.Width() == 0 || DestRect.Height() == 0)
         return;
-    // The source with an alpha channel taken from the mask: opaque where the source shows,
-    // clear where the destination stays. Drawn over the destination with nearest-pixel
-    // stretching, every destination pixel is either kept or replaced, never blended.
-    errno = 0;
-    QImage prepared(bounds.Width(), bounds.Height(), QImage::Format_ARGB32);
-    CheckSystemHandle(!prepared.isNull());
     const QImage& source = Source.Image();
     const QImage& mask = Mask.Image();
     const bool indexed = source.format() == QImage::Format_Indexed8;
-    const QImage trueColor = indexed ? QImage() : source.convertToFormat(QImage::Format_RGB32);
     QRgb table[256] = {};
     if (indexed) {
         const QList<QRgb> colors = source.colorTable();
         for (int i = 0; i < std::min<int>(256, static_cast<int>(colors.size())); ++i)
             table[i] = colors[i] | 0xFF000000u;
     }
+    if (DestRect.Width() == SourceRect.Width() && DestRect.Height() == SourceRect.Height() &&
+        (indexed || source.format() == QImage::Format_RGB32)) {
+        // Unscaled onto a bitmap of 32-bit pixels: the source pixels go straight into the
+        // destination where the mask lets them.
+        const int dx = DestRect.Left - SourceRect.Left;
+        const int dy = DestRect.Top - SourceRect.Top;
+        TBitmap* target = Dest.Kind() == ckMemory ? Dest.Bitmap() : nullptr;
+        if (target != nullptr &&
+            (target->PixelFormat() == pfDevice || target->PixelFormat() == pf32bit)) {
+            const int left = std::max(bounds.Left, -dx);
+            const int right = std::min(bounds.Right, target->Width() - dx);
+            const int top = std::max(bounds.Top, -dy);
+            const int bottom = std::min(bounds.Bottom, target->Height() - dy);
+            for (int sy = top; sy < bottom; ++sy) {
+                auto* out = reinterpret_cast<QRgb*>(target->ScanLine(sy + dy)) + dx;
+                const uint8_t* maskRow = mask.constScanLine(sy);
+                if (indexed) {
+                    const uint8_t* indices = source.constScanLine(sy);
+                    // An index past the colour table keeps the destination pixel, as a clear
+                    // pixel would.
+                    for (int sx = left; sx < right; ++sx)
+                        if (!(maskRow[sx >> 3] & (0x80 >> (sx & 7))) && table[indices[sx]] != 0)
+                            out[sx] = table[indices[sx]];
+                } else {
+                    const auto* colors = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
+                    for (int sx = left; sx < right; ++sx)
+                        if (!(maskRow[sx >> 3] & (0x80 >> (sx & 7))))
+                            out[sx] = colors[sx] | 0xFF000000u;
+                }
+            }
+            Dest.Changed();
+            return;
+        }
+    }
+    // The source with an alpha channel taken from the mask: opaque where the source shows,
+    // clear where the destination stays. Drawn over the destination with nearest-pixel
+    // stretching, every destination pixel is either kept or replaced, never blended.
+    errno = 0;
+    QImage prepared(bounds.Width(), bounds.Height(), QImage::Format_ARGB32);
+    CheckSystemHandle(!prepared.isNull());
+    const QImage trueColor = indexed ? QImage() : source.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < bounds.Height(); ++y) {
         const int sy = bounds.Top + y;
         auto* out = reinterpret_cast<QRgb*>(prepared.scanLine(y));

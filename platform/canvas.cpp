@@ -127,8 +127,10 @@ void TCanvas::BlendImage(const TRect& Dest, const QImage& Image, const TRect& So
 
 void TCanvas::CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) {
     if (Source.kind_ == ckMemory) {
-        // A copy, so that copying a canvas onto itself reads the pixels as they were.
-        const QImage image = Source.bitmap_->Image().copy();
+        // Copying a canvas onto itself reads the pixels as they were: a copy. Another bitmap's
+        // pixels are only read, and are shared for that.
+        const QImage image =
+            Source.bitmap_ == bitmap_ ? Source.bitmap_->Image().copy() : Source.bitmap_->Image();
         StretchImage(Dest, image, SourceRect, copyMode_);
         return;
     }

@@ -94,6 +94,32 @@ TEST(MaskedStretchCopy, MaskBitOneKeepsTheDestination) {
     EXPECT_EQ(target.PixelColor(3, 3), RGBToColor(0, 200, 0));
 }
 
+TEST(MaskedStretchCopy, UnscaledOntoDevicePixelsKeepsMaskedPixelsAndClips) {
+    TGIFImage image;
+    SetColors(image.FileHeader().GlobalTable(), {Red, Blue});
+    // 3 x 1: red, transparent, red; drawn onto bitmaps in the device's format.
+    TGIFSubImage& shown = AddTestFrame(image, 0, 0, 3, 1, {0, 1, 0}, 1);
+    TBitmap target(3, 2);
+    target.Canvas().Brush().Color = Grey;
+    target.Canvas().FillRect({0, 0, 3, 2});
+    shown.DrawFrame(target.Canvas(), {0, 0, 3, 1}, true, false);
+    EXPECT_EQ(target.PixelColor(0, 0), RGBToColor(255, 0, 0));
+    EXPECT_EQ(target.PixelColor(1, 0), Grey);
+    EXPECT_EQ(target.PixelColor(2, 0), RGBToColor(255, 0, 0));
+    EXPECT_EQ(target.PixelColor(0, 1), Grey);
+
+    // Moved one pixel left and down: the first column falls outside and is clipped.
+    TBitmap moved(3, 2);
+    moved.Canvas().Brush().Color = Grey;
+    moved.Canvas().FillRect({0, 0, 3, 2});
+    MaskedStretchCopy(moved.Canvas(), {-1, 1, 2, 2}, *shown.GetFrameBitmap(), {0, 0, 3, 1},
+                      *shown.FrameMask());
+    EXPECT_EQ(moved.PixelColor(0, 1), Grey);
+    EXPECT_EQ(moved.PixelColor(1, 1), RGBToColor(255, 0, 0));
+    EXPECT_EQ(moved.PixelColor(2, 1), Grey);
+    EXPECT_EQ(moved.PixelColor(0, 0), Grey);
+}
+
 TEST(ImageDraw, DrawsTheFirstFrameStillAtItsPlace) {
     TPlacedFrame placed;
     GreyBitmap target(100, 80);

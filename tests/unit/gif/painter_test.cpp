@@ -356,8 +356,9 @@ struct ThreadedPlayback {
     }
 };
 
-// A stopped painter leaves its image at once, but its thread object is deleted by a later
-// main-thread request; serving the queue a little longer lets that happen before the program ends.
+// A stopped or finished painter leaves its image at once, but its thread object is deleted by a
+// later main-thread request; serving the queue a little longer lets that happen before the program
+// ends.
 void LetStoppedPaintersEnd() {
     ServeMainThreadUntil([] { return false; }, 100);
 }
@@ -373,6 +374,7 @@ TEST(ThreadedPainter, EventsArriveOnTheMainThreadAndThePainterFreesItself) {
     EXPECT_EQ(playback.Shown, (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(playback.OffMainThread);
     EXPECT_EQ(slot, nullptr);
+    LetStoppedPaintersEnd();
 }
 
 TEST(ThreadedPainter, StoppingFromAMainThreadWaitDoesNotDeadlock) {
@@ -410,6 +412,7 @@ TEST(ThreadedPainter, PausedPainterShowsTheChosenFrameOnResume) {
         [&] { return playback.Ended && playback.Image.PainterList().Count() == 0; }));
     EXPECT_EQ(playback.Shown, (std::vector<int>{0, 3, 4}));
     EXPECT_FALSE(playback.OffMainThread);
+    LetStoppedPaintersEnd();
 }
 
 TEST(ThreadedPainter, LongDelaysAreNotCutWhenThreaded) {
@@ -427,6 +430,7 @@ TEST(ThreadedPainter, LongDelaysAreNotCutWhenThreaded) {
         [&] { return playback.Ended && playback.Image.PainterList().Count() == 0; }));
     EXPECT_EQ(waits, (std::vector<int64_t>{0, 60000}));
     EXPECT_EQ(clock.Tick(), 60000u);
+    LetStoppedPaintersEnd();
 }
 
 TEST(ThreadedPainter, AnimatedDrawShowsTheFirstFrameAndKeepsTheComposite) {
