@@ -44,6 +44,18 @@ private:
     bool any_ = false;
 };
 
+// The mask a rendering builds, or none: only when it is pending, the frame declares
+// transparency, it has a transparent index and no mask exists yet. The pending flag is cleared
+// either way.
+std::unique_ptr<TMaskBuffer> TakeMaskBuffer(bool& MaskPending, bool HasTransparency, bool HasMask,
+                                            int Transparent, int Width, int Height) {
+    const bool wanted = MaskPending && HasTransparency;
+    MaskPending = false;
+    if (!wanted || HasMask || Transparent < 0)
+        return nullptr;
+    return std::make_unique<TMaskBuffer>(Width, Height);
+}
+
 } // namespace
 
 int TGIFSubImage::TransparentIndex() const {
@@ -96,12 +108,9 @@ void TGIFSubImage::RenderPlain(TBitmap& Bitmap) {
         Bitmap.SetPixelFormat(pf1bit);
     TDIBWriter writer(Bitmap, FramePalette(), height, static_cast<uint32_t>(width), pf8bit);
 
-    const bool maskWanted = maskPending_ && hasTransparency_;
-    maskPending_ = false;
     const int transparent = TransparentIndex();
-    std::unique_ptr<TMaskBuffer> mask;
-    if (maskWanted && !frameMask_ && transparent >= 0)
-        mask = std::make_unique<TMaskBuffer>(width, height);
+    const std::unique_ptr<TMaskBuffer> mask = TakeMaskBuffer(
+        maskPending_, hasTransparency_, frameMask_ != nullptr, transparent, width, height);
 
     TGIFImage* image = OwnerImage();
     const uint8_t* source = pixels_.get();
@@ -132,12 +141,9 @@ void TGIFSubImage::RenderDithered(TBitmap& Bitmap) {
     TFloydSteinbergDitherer<TNetscapeColorLookup> ditherer(lookup, width);
     TDIBWriter writer(Bitmap, FramePalette(), height, static_cast<uint32_t>(width), pf8bit);
 
-    const bool maskWanted = maskPending_ && hasTransparency_;
-    maskPending_ = false;
     const int transparent = TransparentIndex();
-    std::unique_ptr<TMaskBuffer> mask;
-    if (maskWanted && !frameMask_ && transparent >= 0)
-        mask = std::make_unique<TMaskBuffer>(width, height);
+    const std::unique_ptr<TMaskBuffer> mask = TakeMaskBuffer(
+        maskPending_, hasTransparency_, frameMask_ != nullptr, transparent, width, height);
 
     // The colour of every index, looked up once. An index outside the table is reported once
     // and takes entry 0, as a single lookup would; an empty table raises at its first use.
