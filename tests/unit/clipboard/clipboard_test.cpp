@@ -16,6 +16,7 @@
 #include "platform/clipboard.h"
 #include "platform/stream.h"
 #include "tests/support/gif_builder.h"
+#include "tests/support/image_io.h"
 
 namespace {
 
@@ -29,21 +30,6 @@ std::vector<uint8_t> TwoFrameGif() {
     gif.Descriptor(0, 0, 4, 3).ImageData(FirstFramePixels, 2);
     gif.Descriptor(1, 1, 2, 2, 0x80).ColorTable(2).ImageData(std::vector<uint8_t>{1, 0, 0, 1}, 2);
     return gif.Trailer().Bytes();
-}
-
-void Load(TGIFImage& Image, const std::vector<uint8_t>& Bytes) {
-    TConstMemoryStream stream(Bytes);
-    Image.LoadFromStream(stream);
-}
-
-std::vector<uint8_t> Saved(TGIFImage& Image) {
-    TMemoryStream stream;
-    Image.SaveToStream(stream);
-    return stream.TakeBytes();
-}
-
-std::vector<uint8_t> Pixels(const TGIFSubImage& Frame) {
-    return {Frame.PixelData(), Frame.PixelData() + Frame.PixelDataSize()};
 }
 
 const QMimeData& Content() {

@@ -5,6 +5,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/picture.h"
+#include "tests/support/image_io.h"
 #include "tests/unit/gif/frame_test_image.h"
 
 namespace {
@@ -14,10 +15,6 @@ TGIFSubImage& NewFrame(TGIFImage& Image) {
     TGIFSubImage& frame = *owned;
     Image.FrameList().AppendItem(std::move(owned));
     return frame;
-}
-
-std::vector<uint8_t> Pixels(const TGIFSubImage& Frame) {
-    return {Frame.PixelData(), Frame.PixelData() + Frame.PixelDataSize()};
 }
 
 std::vector<TColor> Colors(TGIFColorMap& Table) {

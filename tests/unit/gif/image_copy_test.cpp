@@ -10,6 +10,7 @@
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 #include "tests/support/gif_builder.h"
+#include "tests/support/image_io.h"
 
 namespace {
 
@@ -23,21 +24,6 @@ std::vector<uint8_t> TwoFrameGif() {
     gif.GraphicControl(0x00, 20, 0);
     gif.Descriptor(1, 1, 2, 2, 0x80).ColorTable(2).ImageData(std::vector<uint8_t>{1, 0, 0, 1}, 2);
     return gif.Trailer().Bytes();
-}
-
-void Load(TGIFImage& Image, const std::vector<uint8_t>& Bytes) {
-    TConstMemoryStream stream(Bytes);
-    Image.LoadFromStream(stream);
-}
-
-std::vector<uint8_t> Saved(TGIFImage& Image) {
-    TMemoryStream stream;
-    Image.SaveToStream(stream);
-    return stream.TakeBytes();
-}
-
-std::vector<uint8_t> Pixels(const TGIFSubImage& Frame) {
-    return {Frame.PixelData(), Frame.PixelData() + Frame.PixelDataSize()};
 }
 
 struct ProgressLog {
