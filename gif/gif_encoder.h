@@ -33,49 +33,52 @@ protected:
     // Writes the codes of every pixel; the frame's end code follows.
     virtual void CompressPixels() = 0;
 
-    // The bit packing behind EmitCode, without a virtual call or a test per byte: codes go in
-    // from the low bit up, and whenever 32 bits are complete they go to the stage, a buffer in
-    // front of the writer, as 4 bytes at once.
+    // Stores the 8 bytes of Bits at Out, the low byte first.
+    static void StoreBits(uint8_t* Out, uint64_t Bits) {
+        if constexpr (std::endian::native == std::endian::big)
+            Bits = __builtin_bswap64(Bits);
+        std::memcpy(Out, &Bits, sizeof Bits);
+    }
+
+    // The bit packing behind EmitCode, without a virtual call or a branch: codes go in from the
+    // low bit up, and after each code the pending bits are stored at Out as 8 bytes at once, of
+    // which Out then passes the complete ones; the incomplete last byte is stored again with the
+    // next code. The stage has room for the 7 bytes the store reaches past its end.
     struct TCodePacker {
         uint64_t Accumulator; // pending bits, the oldest in bit 0; none above BitCount
-        int BitCount;         // 0..31 between codes
+        int BitCount;         // 0..7 between codes
         int CodeWidth;        // width of the next code, bits
-        uint8_t* Out;         // next free byte of the stage
+        uint8_t* Out;         // next byte of the stage not yet complete
 
         void Put(uint32_t Code) {
             Accumulator |= uint64_t{Code} << BitCount;
             BitCount += CodeWidth;
-            if (BitCount >= 32) {
-                auto bytes = static_cast<uint32_t>(Accumulator);
-                if constexpr (std::endian::native == std::endian::big)
-                    bytes = __builtin_bswap32(bytes);
-                std::memcpy(Out, &bytes, sizeof bytes);
-                Out += sizeof bytes;
-                Accumulator >>= 32;
-                BitCount -= 32;
-            }
+            StoreBits(Out, Accumulator);
+            const int complete = BitCount >> 3;
+            Out += complete;
+            Accumulator >>= complete * 8;
+            BitCount &= 7;
         }
 
-        // Writes the pending bits as whole bytes, the last one zero-padded at the top.
+        // Completes the last byte, zero-padded at the top; it is already stored.
         void Flush() {
-            for (; BitCount > 0; BitCount -= 8) {
-                *Out++ = static_cast<uint8_t>(Accumulator);
-                Accumulator >>= 8;
-            }
+            Out += BitCount > 0 ? 1 : 0;
+            Accumulator = 0;
             BitCount = 0;
         }
     };
 
-    // Bytes the stage collects before they go to the writer; it has room for the 4 bytes one
-    // more code or the final flush may add.
-    static constexpr int StageSize = 4096;
+    // Bytes the stage collects before they go to the writer; past them it has room for the
+    // 8-byte store of one more code.
+    static constexpr int StageSize = 1024;
 
     // Passes the complete bytes in the stage to the writer.
     void DrainStage() {
         writer_->Write(stage_, packer_.Out - stage_);
         packer_.Out = stage_;
     }
-    bool StageFull(const uint8_t* Out) const { return Out >= stage_ + StageSize; }
+    bool StageFull(const uint8_t* Out) const { return Out >= StageEnd(); }
+    const uint8_t* StageEnd() const { return stage_ + StageSize; }
 
     // Rows in the order they are written; nullptr after the last. FirstRow needs Height > 0.
     const uint8_t* FirstRow();

@@ -27,40 +27,63 @@ public:
     // the table (2 has order 4004 modulo 8009), so that half can fill up while the other has
     // room: a walk that has taken Size steps has gone round a full cycle, and sets Slot to -1.
     int Find(uint32_t Prefix, uint32_t Pixel, int& Slot) const {
-        const uint32_t key = Prefix << 8 | Pixel;
-        int i = StartSlot(Prefix, Pixel);
-        for (int steps = 0; steps < Size; ++steps) {
-            const uint32_t entry = slots_[i];
-            if (entry >> 12 == key) {
-                Slot = i;
-                return static_cast<int>(entry & 0xFFF);
-            }
-            if (entry >> 12 == EmptyKey) {
-                Slot = i;
-                return -1;
-            }
-            i = NextSlot(i);
+        Slot = WalkOn(Prefix << 8 | Pixel, StartSlot(Prefix, Pixel), 0);
+        const uint32_t entry = Slot < 0 ? EmptySlot : slots_[Slot];
+        return entry == EmptySlot ? -1 : static_cast<int>(entry & 0xFFF);
+    }
+
+    // Goes on with the walk of Key at Slot, the walk's step Steps (the start slot is step 0):
+    // returns the slot where the walk ends, or -1 when it goes round.
+    int WalkOn(uint32_t Key, int Slot, int Steps) const {
+        for (; Steps < Size; ++Steps) {
+            const uint32_t entry = slots_[Slot];
+            if (Holds(entry, Key) || entry == EmptySlot)
+                return Slot;
+            Slot = NextSlot(Slot);
         }
-        Slot = -1;
         return -1;
     }
+
+    uint32_t Entry(uint32_t Slot) const { return slots_[Slot]; }
+    void SetEntry(uint32_t Slot, uint32_t Entry) { slots_[Slot] = Entry; }
 
     void Store(int Slot, uint32_t Key, int Code) {
         slots_[Slot] = Key << 12 | static_cast<uint32_t>(Code);
     }
 
-    // (key xor key >> 4) mod Size for key = Prefix * 256 + Pixel.
-    static int StartSlot(uint32_t Prefix, uint32_t Pixel) {
-        const int slot =
-            kPrefixSlots[Prefix] + static_cast<int>((Prefix << 4 & 0xF0) ^ Pixel ^ Pixel >> 4);
-        return slot >= Size ? slot - Size : slot;
+    // True when Entry is Key's.
+    static bool Holds(uint32_t Entry, uint32_t Key) { return (Entry ^ Key << 12) < 4096; }
+
+    // The first two slots of a walk, which most walks end on.
+    struct TFirstSlots {
+        uint32_t First;
+        uint32_t Second;
+    };
+
+    static TFirstSlots FirstSlots(uint32_t Prefix, uint32_t Pixel) {
+        const auto first = static_cast<uint32_t>(StartSlot(Prefix, Pixel));
+        // Twice the first modulo Size, without a branch on the sign, which is random; only a
+        // start at slot 0 doubles to 0, and its walk goes on at Size - 1.
+        const int doubled = static_cast<int>(2 * first) - Size;
+        auto second = static_cast<uint32_t>(doubled + (doubled >> 31 & Size));
+        if (second == 0) [[unlikely]]
+            second = Size - 1;
+        return {first, second};
     }
 
+    // (key xor key >> 4) mod Size for key = Prefix * 256 + Pixel.
+    static int StartSlot(uint32_t Prefix, uint32_t Pixel) {
+        const uint32_t slot = kPrefixSlots[Prefix] + ((Prefix << 4 & 0xF0) ^ Pixel ^ Pixel >> 4);
+        return static_cast<int>(slot >= Size ? slot - Size : slot);
+    }
+
+    // Slot * 2 - Size, plus Size when negative; from slot 0, which only a walk's start can be,
+    // Size - 1. The sign is taken without a branch: it is random from pixel to pixel.
     static int NextSlot(int Slot) {
-        int next = Slot == 0 ? Slot - 1 : Slot - (Size - Slot);
-        if (next < 0)
-            next += Size;
-        return next;
+        if (Slot == 0) [[unlikely]]
+            return Size - 1;
+        const int next = 2 * Slot - Size;
+        return next + (next >> 31 & Size);
     }
 
 private:
@@ -100,5 +123,16 @@ private:
     // False when an index of the row is at or above the table size.
     bool RowInTable(const uint8_t* Row) const;
 
+    // Writes the codes pending_[From .. To) at the current width.
+    void PutPending(int From, int To);
+
     std::unique_ptr<THashTable> table_;
+    // The codes written since the width last changed, each at the index of the free code its
+    // string took: a pixel stores its prefix there whether it ends the string or not, which
+    // spares the loop a branch, and packing them waits until the width changes.
+    std::unique_ptr<uint16_t[]> pending_;
+    // pending_ is indexed by the free code modulo 2048: no width lasts longer than 2048 codes
+    // (from 2048 to the new table after 4094, at 12 bits), and the table stays small beside
+    // the hash table, which the hot loop wants in the first-level cache.
+    static constexpr int PendingMask = 2047;
 };

@@ -246,12 +246,17 @@ TEST(Encoders, InterlacedFramesAreWrittenInPassOrder) {
 TEST(LZWEncoder, WritesTheSameStreamAsGiflib) {
     // Greedy LZW with a new table once code 4094 is taken gives one stream whatever the hash;
     // giflib's encoder follows the same rules, so any difference is a fault in ours.
-    const std::vector<TShape> shapes = {
+    std::vector<TShape> shapes = {
         {1, 1, 1, TPattern::Solid, false},         {33, 17, 1, TPattern::Noise, false},
         {301, 77, 3, TPattern::Gradient, true},    {640, 480, 8, TPattern::Gradient, false},
         {1000, 1000, 8, TPattern::Noise, false},   {1000, 1000, 2, TPattern::Noise, false},
         {1200, 900, 5, TPattern::LongRuns, false},
     };
+    // Every code size through many new tables: codes are written in batches between width
+    // changes, and the batches must meet the clear codes and the widths exactly.
+    for (int bits = 1; bits <= 8; ++bits)
+        for (TPattern pattern : {TPattern::Noise, TPattern::AlternatingRuns, TPattern::Specks})
+            shapes.push_back({613, 409, bits, pattern, bits % 2 == 0});
     for (const TShape& s : shapes) {
         SCOPED_TRACE(testing::Message() << s.Width << "x" << s.Height << " bits " << s.Bits << " "
                                         << PatternName(s.Pattern));
