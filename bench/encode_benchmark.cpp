@@ -147,7 +147,8 @@ void EncodeWithGiflib(benchmark::State& State, const TPicture& Picture) {
 
 const char* const kEncoders[] = {"LZW", "RLE", "giflib"};
 
-// Keeps every run's speed and size while the console shows them, for the summary.
+// Keeps every run's speed (the best of the repetitions) and size while the console shows them,
+// for the summary.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     struct TResult {
@@ -162,8 +163,10 @@ public:
                 continue;
             const std::string name = run.benchmark_name();
             const size_t slash = name.find('/');
+            // With --benchmark_repetitions the fastest repetition counts: on a shared machine
+            // the slower ones measure the other load.
             TResult& result = Results[name.substr(slash + 1)][name.substr(0, slash)];
-            result.MPixPerSecond = run.counters.at("MPix/s").value;
+            result.MPixPerSecond = std::max(result.MPixPerSecond, run.counters.at("MPix/s").value);
             result.Bytes = run.counters.at("bytes").value;
         }
         ConsoleReporter::ReportRuns(Runs);
