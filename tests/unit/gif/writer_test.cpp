@@ -265,6 +265,40 @@ TEST(WriterFrames, LocalTableClearsTheInterlaceBitAndKeepsOnlyTableBits) {
               (std::vector<uint8_t>{0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0x58}));
 }
 
+TEST(WriterFrames, DescriptorStartsWithTheImageSeparatorWhateverByteWasRead) {
+    // The reader takes any byte that ends a frame's extensions as the start of its descriptor
+    // and keeps it in the record; a file needs "," there, or the frame is lost on the next read.
+    const std::vector<uint8_t> pixels = {1, 1, 0, 0};
+    const std::vector<uint8_t> odd = GifBuilder()
+                                         .Signature()
+                                         .Screen(2, 2)
+                                         .Comment("x")
+                                         .Raw({0x77, 0, 0, 0, 0, 2, 0, 2, 0, 0})
+                                         .ImageData(pixels)
+                                         .Trailer()
+                                         .Bytes();
+    TGIFImage image;
+    ASSERT_EQ(LoadGif(image, odd).Error, "");
+    ASSERT_EQ(image.FrameList().ItemCount(), 1);
+    ASSERT_EQ(image.FrameList().Frame(0).FrameRecord().Separator, 0x77);
+
+    for (const uint8_t kind : {0, 1}) {
+        SCOPED_TRACE(kind == 1 ? "run-length" : "LZW");
+        image.SetCompressionKind(kind);
+        const std::vector<uint8_t> bytes = Save(image);
+        // Header, 2-entry global table, then the 5-byte comment block.
+        EXPECT_EQ(Slice(bytes, HeaderSize + 6 + 5, 1), std::vector<uint8_t>{0x2C});
+
+        TGIFImage again;
+        const LoadOutcome outcome = LoadGif(again, bytes);
+        EXPECT_EQ(outcome.Error, "");
+        EXPECT_TRUE(outcome.Warnings.empty());
+        ASSERT_EQ(again.FrameList().ItemCount(), 1);
+        EXPECT_EQ(FramePixels(again.FrameList().Frame(0)), pixels);
+        EXPECT_EQ(again.FrameList().Frame(0).FrameExtensions().ItemCount(), 1);
+    }
+}
+
 TEST(WriterFrames, ExtensionOnlyFrameWritesItsExtensionsAlone) {
     TGIFImage image;
     AddColors(image.FileHeader().GlobalTable(), 2);
