@@ -1,5 +1,7 @@
 // Fuzz target: what loads is written with the LZW and with the run-length encoder, and each
-// output must load again, without warnings, to the same frames, and write the same bytes again.
+// output must load again, without warnings, to the same frames. (Its bytes need not be the same
+// when written again: tables of frames without pixels, which are not written, still count for the
+// colour resolution and the code size of frames without a local table.)
 // The writer may refuse only what it documents: an image without frames, and a pixel index
 // outside the table it encodes with.
 #include <algorithm>
@@ -74,17 +76,20 @@ void CheckRoundTrip(TGIFImage& Image, uint8_t CompressionKind) {
     }
     Require(warnings == 0, "what the writer wrote loads without warnings");
     Require(input.Position() == input.Size(), "the trailer ends the written file");
-    Require(again.Revision() == Image.Revision(), "the revision survives");
+    if (again.Empty()) {
+        // Only frames without pixels or extensions were written: nothing of them is in a file.
+        Require(expected.Frames.empty() && expected.TrailingExtensions.empty(),
+                "a file without frames was written only for an image that shows nothing");
+        return;
+    }
+    // Frames that are not written may have asked for 89a; what is written must not ask for more
+    // than the signature says.
+    Require(again.Revision() != rev89a || bytes[4] == '9', "content of 89a is written as 89a");
     const std::string difference = FirstDifference(expected, DescribeWritten(again));
     if (!difference.empty())
         std::fprintf(stderr, "==pelo-fuzz== written with kind %d, read back: %s differs\n",
                      CompressionKind, difference.c_str());
     Require(difference.empty(), "the reloaded image holds the same frames");
-
-    again.SetCompressionKind(CompressionKind);
-    TMemoryStream second;
-    again.SaveToStream(second);
-    Require(second.Bytes() == bytes, "writing the reloaded image gives the same bytes");
 }
 
 } // namespace
