@@ -97,8 +97,16 @@ void TGIFApplicationExtension::LoadFromStream(TStream& Stream) {
 
 void TGIFApplicationExtension::SaveToStream(TStream& Stream) {
     WriteCommonPart(Stream);
-    WriteByteRaw(Stream, IdentitySize);
+    // An identity that the reader gives a kind of its own (the loop extension) is written in an
+    // 11-byte block only by that kind. Any other extension with it, such as one read raw from a
+    // longer block, gets one byte more: read back, it stays raw, and readers that look for the
+    // identity in 11 bytes pass it by as before, instead of seeing a loop it never was.
+    const TGIFExtensionClass* known = FindApplicationClass(identity_.data());
+    const bool padded = known != nullptr && known != &ExtensionClass();
+    WriteByteRaw(Stream, padded ? IdentitySize + 1 : IdentitySize);
     Stream.WriteBuffer(identity_.data(), IdentitySize);
+    if (padded)
+        WriteByteRaw(Stream, 0);
     WritePayload(Stream);
 }
 

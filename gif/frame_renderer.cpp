@@ -150,7 +150,8 @@ void TGIFSubImage::RenderDithered(TBitmap& Bitmap) {
     TGIFColorMap& table = ActiveTable();
     uint8_t colors[256][3] = {};
     const int entries = table.EntryCount();
-    std::memcpy(colors, table.EntryData(), static_cast<size_t>(entries) * 3);
+    if (entries > 0) // an empty table has no entry data at all
+        std::memcpy(colors, table.EntryData(), static_cast<size_t>(entries) * 3);
     bool reported = false;
     auto colorOf = [&](uint8_t Index) -> const uint8_t* {
         if (Index >= entries && !reported) {

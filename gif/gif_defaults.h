@@ -34,5 +34,7 @@ inline bool OptimizeOnWrite = false;
 
 // The most pixels one image may hold across all its frames (one byte each). Far above any real
 // picture (1 GiB of indices, e.g. 1000 frames of 1024 x 1024); a file that declares more fails
-// instead of asking the system for more memory.
-inline constexpr int64_t GIFPixelLimit = int64_t{1} << 30;
+// instead of asking the system for more memory. A program that must bound its memory or time
+// more tightly (a fuzzer, a thumbnailer) lowers it; it is read whenever a frame reserves its
+// pixels.
+inline int64_t GIFPixelLimit = int64_t{1} << 30;

@@ -236,6 +236,11 @@ void TGIFImage::SetPlaybackSpeed(int Percent) {
 }
 
 std::unique_ptr<TBitmap> TGIFImage::NewCompositeBitmap() {
+    // The logical screen's size is only declared, and is not held by any frame's pixels: drawn as
+    // one picture it must stay within the pixel limit too, or a few bytes could ask for
+    // gigabytes here.
+    if (int64_t{Width()} * Height() > GIFPixelLimit)
+        throw GIFException(GIFMessages::ImageTooLarge);
     auto bitmap = std::make_unique<TBitmap>();
     // Every drawing on it is a change of the picture shown.
     bitmap->Canvas().OnChange = [this](TObject*) { Changed(this); };

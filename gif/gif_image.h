@@ -140,12 +140,14 @@ public:
     // Starts new painters and resumes paused ones.
     void ResumeAllPainters();
 
-    // The bitmap the view painter paints into, made when missing.
+    // The bitmap the view painter paints into, made when missing. Raises "Image size exceeds the
+    // pixel limit" when the logical screen holds more than GIFPixelLimit pixels.
     TBitmap& EnsureCompositeBitmap();
     // Stops the view painter (without waiting) and frees the composite.
     void DropComposite();
     // The picture being shown: the composite while an animation runs, else the first frame at
-    // its place on the logical screen. Null for an empty image. Owned by the image.
+    // its place on the logical screen. Null for an empty image. Owned by the image. Raises like
+    // EnsureCompositeBitmap for a logical screen beyond the pixel limit.
     TBitmap* GetCompositeBitmap();
     TBitmap* CompositeBitmap() const { return compositeBitmap_.get(); }
 
@@ -164,7 +166,8 @@ public:
                         const std::string& Msg);
 
     // Pixel budget: frames reserve their pixel bytes here before allocating them, so that one
-    // image never holds more than GIFPixelLimit pixels.
+    // image never holds more than GIFPixelLimit pixels (the pictures of the logical screen's
+    // size are bounded by the same limit).
     void ReservePixels(int64_t Count);
     void ReleasePixels(int64_t Count) { allocatedPixels_ -= Count; }
     int64_t AllocatedPixels() const { return allocatedPixels_; }

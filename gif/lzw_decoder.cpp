@@ -319,11 +319,13 @@ struct TLZWDecoder {
             bitPosition += width;
 
             // The source ends at or before out, so each chunk reads only bytes already final
-            // within the string; what spills past it is rewritten later (or undone).
+            // within the string; what spills past it is rewritten later (or undone). A source
+            // closer than a chunk overlaps the chunk written: memmove, which reads the whole
+            // chunk before writing it (and compiles to the same 16-byte load and store).
             const uint8_t* from = pixels + entry.Origin;
             uint8_t* to = out;
             do {
-                std::memcpy(to, from, kCopyChunk);
+                std::memmove(to, from, kCopyChunk);
                 to += kCopyChunk;
                 from += kCopyChunk;
             } while (to < out + entry.Length);

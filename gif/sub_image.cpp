@@ -23,7 +23,9 @@ void TGIFFrameRecord::Decode(const uint8_t* Bytes) {
 }
 
 void TGIFFrameRecord::Encode(uint8_t* Bytes) const {
-    Bytes[0] = Separator;
+    // Whatever byte the reader accepted, a descriptor in a file starts with the image separator:
+    // any other byte after an extension is read back as a stray byte and drops the frame.
+    Bytes[0] = ImageSeparator;
     Bytes[1] = Left & 0xFF;
     Bytes[2] = Left >> 8;
     Bytes[3] = Top & 0xFF;

@@ -16,7 +16,10 @@ class TGIFGraphicControlExtension;
 
 // The 10-byte image descriptor, kept as read.
 struct TGIFFrameRecord {
-    uint8_t Separator = 0x2C; // whatever byte introduced the descriptor on load
+    static constexpr uint8_t ImageSeparator = 0x2C;
+
+    // Whatever byte introduced the descriptor on load; Encode writes ImageSeparator.
+    uint8_t Separator = ImageSeparator;
     uint16_t Left = 0;
     uint16_t Top = 0;
     uint16_t Width = 0;

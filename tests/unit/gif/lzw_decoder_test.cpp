@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "gif/gif_exception.h"
+#include "gif/gif_image.h"
 #include "gif/stream_io.h"
 #include "platform/stream.h"
+#include "tests/support/test_data.h"
 
 namespace {
 
@@ -764,6 +766,39 @@ TEST(LZWDecoder, MatchesTheLiteralDecoderOnGeneratedData) {
     EXPECT_GT(withErrors, 50);
     EXPECT_GT(endsAtFill, 500);
     EXPECT_GT(roundTrips, 500);
+}
+
+TEST(LZWDecoder, DecodesKeptHostileFilesLikeTheReference) {
+    // Files whose image data once made the fast path go wrong, each with where its image data
+    // starts and the frame it fills (as the reader sizes it).
+    struct Case {
+        const char* File;
+        size_t ImageData;
+        Frame Shape;
+    };
+    const Case cases[] = {
+        // A frame without width takes the 6 x 65408 screen; the copies of short strings overlap
+        // the bytes they write (memcpy on overlapping memory).
+        {"lzw-copy-overlap.gif", 23, {6, 65408}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        const Bytes file = ReadTestData(c.File);
+        ASSERT_GT(file.size(), c.ImageData);
+        TGIFImage image;
+        TConstMemoryStream stream(file.data(), static_cast<int64_t>(file.size()));
+        image.LoadFromStream(stream);
+        ASSERT_EQ(image.FrameList().ItemCount(), 1);
+        const TGIFSubImage& frame = image.FrameList().Frame(0);
+        ASSERT_EQ(frame.Width(), c.Shape.width);
+        ASSERT_EQ(frame.Height(), c.Shape.height);
+
+        const Bytes data(file.begin() + static_cast<std::ptrdiff_t>(c.ImageData), file.end());
+        const Outcome reference = DecodeReference(data, c.Shape);
+        EXPECT_EQ(DecodeOurs(data, c.Shape), reference);
+        EXPECT_TRUE(std::equal(reference.pixels.begin(), reference.pixels.end(), frame.PixelData()))
+            << "the loaded frame holds what the reference decodes";
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

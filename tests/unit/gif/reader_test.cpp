@@ -490,7 +490,7 @@ TEST(ReaderPixelBudget, HostileFrameSizeFailsBeforeAllocating) {
 TEST(ReaderPixelBudget, FramesTogetherMayNotExceedTheLimit) {
     // A 32768 x 32768 frame uses the whole budget by itself, so two small frames before it make
     // the sum too large; the big frame is refused before any of its pixels are allocated.
-    static_assert(int64_t{32768} * 32768 == GIFPixelLimit);
+    ASSERT_EQ(GIFPixelLimit, int64_t{32768} * 32768) << "the default limit";
     TGIFImage budget;
     EXPECT_NO_THROW(budget.ReservePixels(GIFPixelLimit));
 
@@ -513,4 +513,28 @@ TEST(ReaderPixelBudget, FramesTogetherMayNotExceedTheLimit) {
     EXPECT_EQ(image.AllocatedPixels(), 4 * 2 + 2 * 2);
     image.ClearImage();
     EXPECT_EQ(image.AllocatedPixels(), 0);
+}
+
+TEST(ReaderPixelBudget, ALoweredLimitIsHonouredByTheNextLoad) {
+    // 4 x 2 and 2 x 2 pixels: 12 in all. A limit of 11 refuses the second frame, 12 takes both.
+    struct RestoreLimit {
+        int64_t Saved = GIFPixelLimit;
+        ~RestoreLimit() { GIFPixelLimit = Saved; }
+    } restore;
+    struct Case {
+        int64_t Limit;
+        const char* Error;
+        int Frames;
+    };
+    const Case cases[] = {
+        {7, GIFMessages::ImageTooLarge, 0}, {11, GIFMessages::ImageTooLarge, 1}, {12, "", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Limit);
+        GIFPixelLimit = c.Limit;
+        TGIFImage image;
+        const LoadOutcome outcome = LoadGif(image, TwoFrames());
+        EXPECT_EQ(outcome.Error, c.Error);
+        EXPECT_EQ(image.FrameList().ItemCount(), c.Frames);
+        EXPECT_LE(image.AllocatedPixels(), c.Limit);
+    }
 }

@@ -76,7 +76,9 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& Bytes, size_t Offset, siz
 
 } // namespace
 
-TEST(WriterExtensions, ApplicationBlocksAreWrittenBackWithAnElevenByteIdentity) {
+TEST(WriterExtensions, ApplicationBlocksAreWrittenBackToBeReadAsTheSameKind) {
+    // An 11-byte identity, except for a raw block whose identity would be read as the loop
+    // extension: one byte more keeps it raw (and unseen by readers that want exactly 11).
     struct Case {
         const char* Name;
         std::vector<uint8_t> Read;
@@ -91,6 +93,13 @@ TEST(WriterExtensions, ApplicationBlocksAreWrittenBackWithAnElevenByteIdentity) 
         {"identity of 10 bytes",
          {0x21, 0xFF, 10, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', '1', '2', 2, 7, 8, 0},
          {0x21, 0xFF, 11, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', '1', '2', 0, 2, 7, 8, 0}},
+        {"loop identity in a 12-byte block",
+         {0x21, 0xFF, 12,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
+          'E',  '2',  '.', '0', 'x', 3,   1,   5,   0,   0},
+         {0x21, 0xFF, 12, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0, 3, 1, 5, 0, 0}},
+        {"loop extension",
+         {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 5, 0, 0},
+         {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 5, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -104,6 +113,12 @@ TEST(WriterExtensions, ApplicationBlocksAreWrittenBackWithAnElevenByteIdentity) 
         EXPECT_EQ(Slice(bytes, extensionAt, c.Written.size()), c.Written);
         ASSERT_GT(bytes.size(), extensionAt + c.Written.size());
         EXPECT_EQ(bytes[extensionAt + c.Written.size()], 0x2C) << "the image follows";
+
+        TGIFImage again;
+        ASSERT_EQ(LoadGif(again, bytes).Error, "");
+        ASSERT_EQ(again.FrameList().Frame(0).FrameExtensions().ItemCount(), 1);
+        EXPECT_EQ(again.FrameList().Frame(0).FrameExtensions().Extension(0).ClassName(),
+                  image.FrameList().Frame(0).FrameExtensions().Extension(0).ClassName());
     }
 }
 
@@ -263,6 +278,40 @@ TEST(WriterFrames, LocalTableClearsTheInterlaceBitAndKeepsOnlyTableBits) {
     bytes = Save(image);
     EXPECT_EQ(Slice(bytes, HeaderSize + 12, 10),
               (std::vector<uint8_t>{0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0x58}));
+}
+
+TEST(WriterFrames, DescriptorStartsWithTheImageSeparatorWhateverByteWasRead) {
+    // The reader takes any byte that ends a frame's extensions as the start of its descriptor
+    // and keeps it in the record; a file needs "," there, or the frame is lost on the next read.
+    const std::vector<uint8_t> pixels = {1, 1, 0, 0};
+    const std::vector<uint8_t> odd = GifBuilder()
+                                         .Signature()
+                                         .Screen(2, 2)
+                                         .Comment("x")
+                                         .Raw({0x77, 0, 0, 0, 0, 2, 0, 2, 0, 0})
+                                         .ImageData(pixels)
+                                         .Trailer()
+                                         .Bytes();
+    TGIFImage image;
+    ASSERT_EQ(LoadGif(image, odd).Error, "");
+    ASSERT_EQ(image.FrameList().ItemCount(), 1);
+    ASSERT_EQ(image.FrameList().Frame(0).FrameRecord().Separator, 0x77);
+
+    for (const uint8_t kind : {0, 1}) {
+        SCOPED_TRACE(kind == 1 ? "run-length" : "LZW");
+        image.SetCompressionKind(kind);
+        const std::vector<uint8_t> bytes = Save(image);
+        // Header, 2-entry global table, then the 5-byte comment block.
+        EXPECT_EQ(Slice(bytes, HeaderSize + 6 + 5, 1), std::vector<uint8_t>{0x2C});
+
+        TGIFImage again;
+        const LoadOutcome outcome = LoadGif(again, bytes);
+        EXPECT_EQ(outcome.Error, "");
+        EXPECT_TRUE(outcome.Warnings.empty());
+        ASSERT_EQ(again.FrameList().ItemCount(), 1);
+        EXPECT_EQ(FramePixels(again.FrameList().Frame(0)), pixels);
+        EXPECT_EQ(again.FrameList().Frame(0).FrameExtensions().ItemCount(), 1);
+    }
 }
 
 TEST(WriterFrames, ExtensionOnlyFrameWritesItsExtensionsAlone) {
