@@ -189,8 +189,9 @@ TEST(FrameRowSharing, WritingIntoTheBitmapLeavesTheFrameIndicesAlone) {
             c.write(written);
             EXPECT_EQ(written.PixelColor(0, 1), Green);
             EXPECT_EQ(Pixels(frame), FixtureIndices);
-            if (target > 0)
+            if (target > 0) {
                 EXPECT_EQ(Indices(target == 2 ? rendered : copy), FixtureIndices);
+            }
         }
     }
 }
