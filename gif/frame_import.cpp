@@ -161,7 +161,7 @@ void TGIFSubImage::ImportBitmap(const TBitmap& Source) {
             if ((y & ProgressRowMask) == 0)
                 report(psRunning, static_cast<uint8_t>(MulDiv(y, 100, height)));
             const uint8_t* row = reader.RowAddress(y);
-            uint8_t* target = pixels_.get() + static_cast<int64_t>(y) * width;
+            uint8_t* target = PixelData() + static_cast<int64_t>(y) * width;
             switch (readFormat) {
             case pf8bit:
                 std::memcpy(target, row, static_cast<size_t>(width));
@@ -246,9 +246,10 @@ void TGIFSubImage::MarkTransparentPixels(TBitmap& Mask) {
     TDIBReader reader(Mask, pf8bit);
     bool any = false;
     const int width = Width();
+    uint8_t* pixels = PixelData();
     for (int y = 0; y < Height(); ++y) {
         const uint8_t* row = reader.RowAddress(y);
-        uint8_t* target = pixels_.get() + static_cast<int64_t>(y) * width;
+        uint8_t* target = pixels + static_cast<int64_t>(y) * width;
         for (int x = 0; x < width; ++x)
             if (row[x] != 0) {
                 target[x] = static_cast<uint8_t>(extra);

@@ -1,6 +1,7 @@
 // Frame rendering: a frame's colour indices become an 8-bit bitmap with the frame's palette (or
 // dithered to the 216-colour cube), and its transparent pixels a 1-bit mask, in one pass. Both
-// are kept in the frame until their source changes.
+// are kept in the frame until their source changes. A plain bitmap holds exactly the frame's
+// indices, so it is made over the frame's own buffer rather than over a copy of it.
 #include <cstring>
 #include <vector>
 
@@ -56,6 +57,34 @@ std::unique_ptr<TMaskBuffer> TakeMaskBuffer(bool& MaskPending, bool HasTranspare
     return std::make_unique<TMaskBuffer>(Width, Height);
 }
 
+// The 256 colours a device-independent 8-bit image of Palette has: the palette's entries, then
+// black.
+QList<QRgb> IndexedColors(const TPaletteHandle& Palette) {
+    QList<QRgb> colors(256, qRgb(0, 0, 0));
+    TPaletteEntry entries[256];
+    const int count = GetPaletteEntries(Palette, 0, 256, entries);
+    for (int i = 0; i < count; ++i)
+        colors[i] = qRgb(entries[i].Red, entries[i].Green, entries[i].Blue);
+    return colors;
+}
+
+// An 8-bit image over Rows (Width bytes apart) that holds them alive. The data is given to Qt as
+// read-only: whatever asks the image for writable rows gets a copy, never the frame's bytes.
+// Qt takes any row distance of at least the width here; only the constructor without one wants
+// rows aligned to 32 bits.
+QImage ImageOverRows(std::shared_ptr<uint8_t[]> Rows, int Width, int Height) {
+    using THolder = std::shared_ptr<uint8_t[]>;
+    auto holder = std::make_unique<THolder>(std::move(Rows));
+    const uint8_t* rows = holder->get();
+    QImage image(
+        rows, Width, Height, Width, QImage::Format_Indexed8,
+        [](void* Holder) { delete static_cast<THolder*>(Holder); }, holder.get());
+    if (image.isNull())
+        throw EOutOfResources("Out of system resources");
+    holder.release(); // the image's now: freed with its last copy
+    return image;
+}
+
 } // namespace
 
 int TGIFSubImage::TransparentIndex() const {
@@ -104,21 +133,21 @@ TBitmap* TGIFSubImage::GetFrameBitmap() {
 void TGIFSubImage::RenderPlain(TBitmap& Bitmap) {
     const int width = Width();
     const int height = Height();
-    if (static_cast<int64_t>(width) * height > LargeFramePixels)
-        Bitmap.SetPixelFormat(pf1bit);
-    TDIBWriter writer(Bitmap, FramePalette(), height, static_cast<uint32_t>(width), pf8bit);
+    const TPaletteHandle palette = FramePalette();
+    // Held from here on: a progress handler that changes the frame's indices gives the frame
+    // new ones, and this bitmap and its mask stay those of the indices read.
+    const std::shared_ptr<uint8_t[]> rows = pixels_;
 
     const int transparent = TransparentIndex();
     const std::unique_ptr<TMaskBuffer> mask = TakeMaskBuffer(
         maskPending_, hasTransparency_, frameMask_ != nullptr, transparent, width, height);
 
     TGIFImage* image = OwnerImage();
-    const uint8_t* source = pixels_.get();
+    const uint8_t* source = rows.get();
     for (int y = 0; y < height; ++y, source += width) {
         if (image && (y & ProgressRowMask) == 0)
             image->ReportProgress(this, psRunning, static_cast<uint8_t>(MulDiv(y, 100, height)),
                                   false, RenderingText);
-        std::memcpy(writer.RowAddress(y), source, static_cast<size_t>(width));
         if (mask) {
             const auto key = static_cast<uint8_t>(transparent);
             for (const uint8_t* hit = static_cast<const uint8_t*>(std::memchr(source, key, width));
@@ -127,7 +156,11 @@ void TGIFSubImage::RenderPlain(TBitmap& Bitmap) {
                 mask->Set(static_cast<int>(hit - source), y);
         }
     }
-    writer.Commit();
+    // The colours and palette the device-independent image would have had: its table of 256.
+    const QList<QRgb> colors = IndexedColors(palette);
+    QImage indexed = ImageOverRows(rows, width, height);
+    indexed.setColorTable(colors);
+    Bitmap.SetImage(std::move(indexed), pf8bit, CreatePaletteFromColors(colors));
     if (mask && mask->Any())
         frameMask_ = CreateMonoBitmap(width, height, mask->Bits());
 }

@@ -2,6 +2,7 @@
 // order, each step chosen by one option bit.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "gif/application_extension.h"
@@ -100,7 +101,7 @@ private:
             TGIFSubImage& frame = frames_.Frame(i);
             const int transparent = TransparentIndexOf(frame);
             if (transparent >= 0) {
-                const uint8_t* pixels = frame.PixelData();
+                const uint8_t* pixels = std::as_const(frame).PixelData();
                 const uint8_t* end = pixels + frame.PixelDataSize();
                 if (pixels == nullptr || std::find(pixels, end, transparent) == end)
                     frame.ControlBlock()->SetTransparencyOn(false);
@@ -212,7 +213,7 @@ private:
         TGIFSubImage& frame = frames_.Frame(Index);
         const int width = frame.Width();
         const int height = frame.Height();
-        const uint8_t* pixels = frame.PixelData();
+        const uint8_t* pixels = std::as_const(frame).PixelData();
         int left = width, top = height, right = 0, bottom = 0;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)

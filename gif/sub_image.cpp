@@ -83,8 +83,22 @@ void TGIFSubImage::AllocatePixels() {
         return;
     if (TGIFImage* image = OwnerImage())
         image->ReservePixels(size);
-    pixels_ = std::make_unique<uint8_t[]>(static_cast<size_t>(size));
+    pixels_ = std::make_shared<uint8_t[]>(static_cast<size_t>(size));
     pixelDataSize_ = size;
+}
+
+uint8_t* TGIFSubImage::PixelData() {
+    UnsharePixels();
+    return pixels_.get();
+}
+
+void TGIFSubImage::UnsharePixels() {
+    if (!pixels_ || pixels_.use_count() == 1)
+        return;
+    // The bitmaps that share the old buffer keep it; the budget already counts these bytes.
+    auto own = std::make_shared_for_overwrite<uint8_t[]>(static_cast<size_t>(pixelDataSize_));
+    std::memcpy(own.get(), pixels_.get(), static_cast<size_t>(pixelDataSize_));
+    pixels_ = std::move(own);
 }
 
 void TGIFSubImage::FreePixels() {
@@ -104,13 +118,15 @@ uint8_t* TGIFSubImage::PixelRow(int Y) {
     if (Y < 0 || Y > Height() - 1)
         throw GIFException(GIFMessages::InvalidPixelCoordinates);
     RequirePixels();
-    return pixels_.get() + static_cast<int64_t>(Y) * Width();
+    return PixelData() + static_cast<int64_t>(Y) * Width();
 }
 
 uint8_t TGIFSubImage::PixelAt(int X, int Y) {
-    if (X < 0 || X > Width() - 1)
+    if (X < 0 || X > Width() - 1 || Y < 0 || Y > Height() - 1)
         throw GIFException(GIFMessages::InvalidPixelCoordinates);
-    return PixelRow(Y)[X];
+    RequirePixels();
+    // Only read: a bitmap sharing the indices is no reason to copy them.
+    return pixels_[static_cast<int64_t>(Y) * Width() + X];
 }
 
 void TGIFSubImage::SetFrameBounds(int Left, int Top, int Width, int Height) {

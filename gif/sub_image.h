@@ -38,7 +38,11 @@ public:
     ~TGIFSubImage() override;
 
     // Colour indices, one byte per pixel, rows top to bottom, de-interlaced; null when empty.
-    uint8_t* PixelData() { return pixels_.get(); }
+    // A plain rendering shares these bytes instead of copying them (see RenderedBitmap), so the
+    // writable accessors (PixelData, PixelRow) first give the frame a copy of its own while
+    // anything else still holds them: a bitmap keeps showing what it was made from. A pointer
+    // for writing is therefore fetched again after a rendering.
+    uint8_t* PixelData();
     const uint8_t* PixelData() const { return pixels_.get(); }
     int64_t PixelDataSize() const { return pixelDataSize_; }
 
@@ -88,7 +92,10 @@ public:
     void LocalTableChanged();
 
     // Rendering (frame_renderer.cpp): the frame as an 8-bit bitmap with its palette and a mask
-    // of its transparent pixels, made on first use and kept until their source changes.
+    // of its transparent pixels, made on first use and kept until their source changes. A plain
+    // (not dithered) bitmap is made over the frame's own indices, rows PixelData's width apart,
+    // and holds them alive; Qt copies them into the bitmap's own rows before anything writes to
+    // the bitmap.
     TBitmap* RenderedBitmap() const { return renderedBitmap_.get(); }
     // 1 bit per pixel, bit 1 = transparent; only when some pixel really is transparent.
     TBitmap* FrameMask() const { return frameMask_.get(); }
@@ -144,8 +151,11 @@ private:
 
     // Pixel bytes allocated and reserved in the image's pixel budget.
     void ReleasePixelBudget();
+    // Copies the indices into a buffer of the frame's own when a bitmap shares them.
+    void UnsharePixels();
 
-    std::unique_ptr<uint8_t[]> pixels_;
+    // Shared with the plain renderings made from it (see PixelData).
+    std::shared_ptr<uint8_t[]> pixels_;
     int64_t pixelDataSize_ = 0;
     TGIFLocalColorMap localTable_;
     TGIFFrameRecord record_;

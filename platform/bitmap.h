@@ -9,7 +9,10 @@
 //   pf16bit (5)   QImage::Format_RGB16 (RRRRR GGGGGG BBBBB)
 //   pf24bit (6)   QImage::Format_BGR888: blue, green, red bytes, as device-independent rows
 //   pf32bit (7)   QImage::Format_ARGB32: blue, green, red, alpha bytes
-// Rows are 4-byte aligned and counted from the top.
+// Rows are counted from the top and 4-byte aligned, except in an image given to SetImage over
+// read-only rows held elsewhere: those are that image's bytesPerLine apart (BytesPerScanLine
+// tells) until the first writable access (ScanLine, the canvas) gives the bitmap aligned rows of
+// its own, as Qt copies such rows before any write.
 //
 // A palettised bitmap's colour table follows its palette; a true-colour bitmap only records its
 // palette for the canvases that realise it.
