@@ -38,10 +38,12 @@ void TDIBWriter::MakeBlocks() {
     const int bits = PixelFormat() == pf8bit ? 8 : 24;
     const int64_t rowBytes = (static_cast<int64_t>(width_) * bits + 31) / 32 * 4;
     const int64_t rows = height_ < 0 ? -static_cast<int64_t>(height_) : height_;
-    const int64_t bitsSize = rowBytes * rows;
-    // Sizes are 32-bit in the bitmap-file image; what does not fit cannot be handed over.
-    if (bitsSize > 0x7FFFFFFF - 2048)
+    // Sizes are 32-bit in the bitmap-file image; what does not fit cannot be handed over. Checked
+    // before multiplying: a width and height near their limits overflow even 64 bits.
+    constexpr int64_t MaxBitsSize = 0x7FFFFFFF - 2048;
+    if (rowBytes > MaxBitsSize / rows)
         throw EOutOfMemory(GIFMessages::DIBAllocationFailed);
+    const int64_t bitsSize = rowBytes * rows;
 
     const int tableEntries = bits == 8 ? 256 : 0;
     std::vector<uint8_t> info(static_cast<size_t>(HeaderSize + tableEntries * 4), 0);

@@ -1,6 +1,7 @@
 #include "gif/gif_image.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <thread>
 
@@ -43,6 +44,24 @@ struct TFlagGuard {
     bool& Flag;
     ~TFlagGuard() { Flag = false; }
 };
+
+// The area of the composite bitmap for a logical screen: the screen's own size, or for a screen
+// of more than CompositePixelLimit pixels the largest size of the same proportions within the
+// limit (at least 1 x 1). Frames are drawn into it scaled, and drawing it stretches it back.
+TRect CompositeArea(int ScreenWidth, int ScreenHeight) {
+    int64_t width = ScreenWidth;
+    int64_t height = ScreenHeight;
+    if (width * height > CompositePixelLimit) {
+        const double scale = std::sqrt(static_cast<double>(CompositePixelLimit) /
+                                       static_cast<double>(width * height));
+        width = std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(width) * scale));
+        height = std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(height) * scale));
+        // Rounding may leave a few pixels too many: take them from the longer side.
+        while (width * height > CompositePixelLimit)
+            (width >= height ? width : height) -= 1;
+    }
+    return {0, 0, static_cast<int>(width), static_cast<int>(height)};
+}
 } // namespace
 
 TGIFImage::TGIFImage()
@@ -236,11 +255,6 @@ void TGIFImage::SetPlaybackSpeed(int Percent) {
 }
 
 std::unique_ptr<TBitmap> TGIFImage::NewCompositeBitmap() {
-    // The logical screen's size is only declared, and is not held by any frame's pixels: drawn as
-    // one picture it must stay within the pixel limit too, or a few bytes could ask for
-    // gigabytes here.
-    if (int64_t{Width()} * Height() > GIFPixelLimit)
-        throw GIFException(GIFMessages::ImageTooLarge);
     auto bitmap = std::make_unique<TBitmap>();
     // Every drawing on it is a change of the picture shown.
     bitmap->Canvas().OnChange = [this](TObject*) { Changed(this); };
@@ -252,7 +266,8 @@ TBitmap& TGIFImage::EnsureCompositeBitmap() {
     if (!compositeBitmap_) {
         auto bitmap = NewCompositeBitmap();
         bitmap->SetPalette(CopyPalette(GetPalette()));
-        bitmap->SetSize(Width(), Height());
+        const TRect area = CompositeArea(Width(), Height());
+        bitmap->SetSize(area.Width(), area.Height());
         compositeBitmap_ = std::move(bitmap);
     }
     return *compositeBitmap_;
@@ -279,8 +294,9 @@ TBitmap* TGIFImage::GetCompositeBitmap() {
             bitmap->Assign(*rendered);
     } else {
         bitmap->SetPalette(CopyPalette(GetPalette()));
-        bitmap->SetSize(Width(), Height());
-        first.DrawFrame(bitmap->Canvas(), {0, 0, Width(), Height()}, false, false);
+        const TRect area = CompositeArea(Width(), Height());
+        bitmap->SetSize(area.Width(), area.Height());
+        first.DrawFrame(bitmap->Canvas(), area, false, false);
     }
     stillBitmap_ = std::move(bitmap);
     return stillBitmap_.get();

@@ -38,6 +38,11 @@ enum TGIFOptimizeOption : TGIFOptimizeOptions {
 };
 inline constexpr TGIFOptimizeOptions ooAll = 0x1F;
 
+// The most pixels the composite bitmap holds (4096 x 4096, 64 MiB at 32 bits per pixel). A
+// larger logical screen is composed at a smaller scale of the same proportions, which drawing
+// stretches back, instead of asking for up to 16 GiB for a 65535 x 65535 screen.
+inline constexpr int64_t CompositePixelLimit = int64_t{1} << 24;
+
 class TGIFImage : public TGraphic {
 public:
     using TGIFWarning =
@@ -140,14 +145,14 @@ public:
     // Starts new painters and resumes paused ones.
     void ResumeAllPainters();
 
-    // The bitmap the view painter paints into, made when missing. Raises "Image size exceeds the
-    // pixel limit" when the logical screen holds more than GIFPixelLimit pixels.
+    // The bitmap the view painter paints into, made when missing: of the logical screen's size,
+    // scaled down to CompositePixelLimit pixels when the screen is larger.
     TBitmap& EnsureCompositeBitmap();
     // Stops the view painter (without waiting) and frees the composite.
     void DropComposite();
     // The picture being shown: the composite while an animation runs, else the first frame at
-    // its place on the logical screen. Null for an empty image. Owned by the image. Raises like
-    // EnsureCompositeBitmap for a logical screen beyond the pixel limit.
+    // its place on the logical screen (a bitmap of the composite's size, unless the frame fills
+    // the screen). Null for an empty image. Owned by the image.
     TBitmap* GetCompositeBitmap();
     TBitmap* CompositeBitmap() const { return compositeBitmap_.get(); }
 

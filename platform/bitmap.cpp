@@ -99,19 +99,25 @@ TBitmap::TBitmap(int Width, int Height, TPixelFormat Format) {
 TBitmap::~TBitmap() = default;
 
 void TBitmap::Allocate(int Width, int Height, TPixelFormat Format) {
-    pixelFormat_ = Format;
-    width_ = std::max(0, Width);
-    height_ = std::max(0, Height);
-    if (width_ == 0 || height_ == 0) {
-        image_ = QImage();
-        return;
+    Width = std::max(0, Width);
+    Height = std::max(0, Height);
+    QImage image;
+    if (Width > 0 && Height > 0) {
+        const int64_t bits = QImage::toPixelFormat(QtFormat(Format)).bitsPerPixel();
+        const int64_t rowBytes = (Width * bits + 31) / 32 * 4;
+        if (rowBytes * Height > MaxBitmapBytes)
+            throw EOutOfResources("Out of system resources");
+        image = QImage(Width, Height, QtFormat(Format));
+        if (image.isNull())
+            throw EOutOfResources("Out of system resources");
+        if (IsPalettised(Format))
+            image.setColorTable(ColorTableFor(Format, palette_));
+        ClearImage(image);
     }
-    QImage image(width_, height_, QtFormat(Format));
-    if (image.isNull())
-        throw EOutOfResources("Out of system resources");
-    if (IsPalettised(Format))
-        image.setColorTable(ColorTableFor(Format, palette_));
-    ClearImage(image);
+    // Only a bitmap that was made changes size.
+    pixelFormat_ = Format;
+    width_ = Width;
+    height_ = Height;
     image_ = std::move(image);
 }
 

@@ -51,6 +51,11 @@ enum TTransparentMode : uint8_t { tmAuto, tmFixed };
 // Bits per pixel of a format as stored in a device-independent image (pfDevice: 32).
 int PixelFormatBits(TPixelFormat Format);
 
+// The most bytes a bitmap's pixels may take (2 GiB). A larger size is refused before anything is
+// allocated, with EOutOfResources like a bitmap the system cannot make, so that a picture that
+// declares a huge size gets the same clear error on every machine instead of the memory.
+inline constexpr int64_t MaxBitmapBytes = int64_t{1} << 31;
+
 class TBitmap : public TGraphic {
 public:
     TBitmap();
@@ -64,6 +69,7 @@ public:
     void SetWidth(int Value) override { SetSize(Value, height_); }
     void SetHeight(int Value) override { SetSize(width_, Value); }
     // Keeps the pixels that still fit; new pixels are 0 (black, or transparent black in pf32bit).
+    // A size beyond MaxBitmapBytes raises EOutOfResources and leaves the bitmap as it was.
     void SetSize(int Width, int Height);
     bool Empty() const override { return width_ == 0 || height_ == 0; }
 

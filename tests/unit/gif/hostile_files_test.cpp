@@ -68,17 +68,19 @@ TEST(HostileFiles, RawBlockWithTheLoopIdentityIsNotWrittenAsALoop) {
     }
 }
 
-TEST(HostileFiles, ScreenBeyondThePixelLimitLoadsButIsNotDrawnAsOnePicture) {
-    // A 1 x 1 frame on a 65535 x 65535 screen: the still picture asked for 16 GB.
+TEST(HostileFiles, ScreenBeyondThePixelLimitIsDrawnAtAReducedScale) {
+    // A 1 x 1 frame on a 65535 x 65535 screen: the still picture once asked for 16 GB.
     TGIFImage image;
     LoadTestData(image, "huge-screen.gif");
     ASSERT_EQ(image.FrameList().ItemCount(), 1);
     ASSERT_NE(image.FrameList().Frame(0).GetFrameBitmap(), nullptr);
     try {
-        EXPECT_EQ(ErrorOf([&] { image.GetCompositeBitmap(); }), GIFMessages::ImageTooLarge);
-        EXPECT_EQ(ErrorOf([&] { image.EnsureCompositeBitmap(); }), GIFMessages::ImageTooLarge);
+        const TBitmap* still = image.GetCompositeBitmap();
+        ASSERT_NE(still, nullptr);
+        EXPECT_LE(int64_t{still->Width()} * still->Height(), CompositePixelLimit);
+        const TBitmap& composite = image.EnsureCompositeBitmap();
+        EXPECT_LE(int64_t{composite.Width()} * composite.Height(), CompositePixelLimit);
     } catch (const std::bad_alloc&) {
         FAIL() << "the screen-sized picture was allocated";
     }
-    EXPECT_EQ(image.CompositeBitmap(), nullptr);
 }

@@ -47,6 +47,21 @@ TEST(Bitmap, PixelFormatsMapOntoQtFormatsWithAlignedRows) {
     }
 }
 
+TEST(Bitmap, SizesBeyondTheByteLimitAreRefusedBeforeAllocating) {
+    // 16 GiB, 4 GiB and 3 GiB of pixels: refused at once, however much memory the machine has.
+    EXPECT_THROW(TBitmap(65535, 65535, pfDevice), EOutOfResources);
+    EXPECT_THROW(TBitmap(65535, 65535, pf8bit), EOutOfResources);
+    EXPECT_THROW(TBitmap(32768, 32768, pf24bit), EOutOfResources);
+    // A refused size leaves the bitmap as it was.
+    TBitmap bitmap(3, 2, pf32bit);
+    bitmap.Canvas().SetPixel(2, 1, RGBToColor(255, 0, 0));
+    EXPECT_THROW(bitmap.SetSize(65535, 65535), EOutOfResources);
+    EXPECT_EQ(bitmap.Width(), 3);
+    EXPECT_EQ(bitmap.Height(), 2);
+    EXPECT_EQ(bitmap.Image().size(), QSize(3, 2));
+    EXPECT_EQ(bitmap.PixelColor(2, 1), RGBToColor(255, 0, 0));
+}
+
 TEST(Bitmap, ScanLinesAreCountedFromTheTopAndChecked) {
     TBitmap bitmap(3, 2, pf24bit);
     bitmap.Canvas().SetPixel(0, 1, RGBToColor(10, 20, 30));
