@@ -10,6 +10,7 @@
 #include "gif/draw_flags.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "platform/bitmap.h"
 #include "tests/support/image_io.h"
 #include "tests/support/test_data.h"
 
