@@ -14,6 +14,7 @@
 #include "platform/stream.h"
 #include "tests/corpus/corpus_files.h"
 #include "tests/support/giflib_view.h"
+#include "tests/support/written_tables.h"
 
 namespace {
 
@@ -38,15 +39,6 @@ struct WrittenImage {
     std::vector<WrittenFrame> Frames;
     std::vector<GiflibExtension> TrailingExtensions;
 };
-
-// The table's entries and zero entries up to the next power of two.
-std::vector<uint8_t> PaddedTable(const TGIFColorMap& Table) {
-    if (Table.EntryCount() == 0)
-        return {};
-    std::vector<uint8_t> bytes(Table.EntryData(), Table.EntryData() + 3 * Table.EntryCount());
-    bytes.resize(3u << Table.BitsPerEntry(), 0);
-    return bytes;
-}
 
 // The extension's block as it writes itself: its label and its data sub-blocks. Empty sub-block
 // lists are dropped, as giflib drops such extensions.
@@ -157,23 +149,6 @@ void ExpectSame(const WrittenImage& Expected, const WrittenImage& Actual) {
         EXPECT_TRUE(difference.first == expected.Pixels.end())
             << "first different pixel at " << (difference.first - expected.Pixels.begin());
     }
-}
-
-// Whether some frame holds an index the writer must refuse: at or above the local table's
-// entry count, or without one at or above 2^(largest bits per entry of all tables).
-bool HoldsIndexOutsideItsTable(const TGIFImage& Image) {
-    for (int i = 0; i < Image.FrameList().ItemCount(); ++i) {
-        const TGIFSubImage& frame = Image.FrameList().Frame(i);
-        if (frame.IsEmptyFrame())
-            continue;
-        const int local = frame.LocalTable().EntryCount();
-        const int tableSize = local > 0 ? local : 1 << Image.LargestTableBits();
-        const uint8_t* pixels = frame.PixelData();
-        if (std::any_of(pixels, pixels + frame.PixelDataSize(),
-                        [tableSize](uint8_t Index) { return Index >= tableSize; }))
-            return true;
-    }
-    return false;
 }
 
 using RoundTripParam = std::tuple<std::string, int>;

@@ -19,23 +19,6 @@
 
 namespace {
 
-// Whether some frame holds an index at or above its local table's entry count or, without one,
-// at or above 2^(largest bits per entry of all tables).
-bool HoldsIndexOutsideItsTable(const TGIFImage& Image) {
-    for (int i = 0; i < Image.FrameList().ItemCount(); ++i) {
-        const TGIFSubImage& frame = Image.FrameList().Frame(i);
-        if (frame.IsEmptyFrame())
-            continue;
-        const int local = frame.LocalTable().EntryCount();
-        const int tableSize = local > 0 ? local : 1 << Image.LargestTableBits();
-        const uint8_t* pixels = frame.PixelData();
-        if (std::any_of(pixels, pixels + frame.PixelDataSize(),
-                        [tableSize](uint8_t Index) { return Index >= tableSize; }))
-            return true;
-    }
-    return false;
-}
-
 // Writes Image; empty when the writer refused it for a documented reason.
 std::vector<uint8_t> Write(TGIFImage& Image) {
     TMemoryStream stream;

@@ -12,6 +12,7 @@
 #include "gif/gif_image.h"
 #include "gif/sub_image.h"
 #include "platform/stream.h"
+#include "tests/support/written_tables.h"
 
 using TBlockBytes = std::vector<uint8_t>;
 
@@ -39,15 +40,6 @@ struct TWrittenImage {
 
     bool operator==(const TWrittenImage&) const = default;
 };
-
-// The table's entries and zero entries up to the next power of two, as the writer pads it.
-inline std::vector<uint8_t> PaddedTable(const TGIFColorMap& Table) {
-    if (Table.EntryCount() == 0)
-        return {};
-    std::vector<uint8_t> bytes(Table.EntryData(), Table.EntryData() + 3 * Table.EntryCount());
-    bytes.resize(size_t{3} << Table.BitsPerEntry(), 0);
-    return bytes;
-}
 
 // The extension's block as it writes itself.
 inline TBlockBytes WrittenBlock(TGIFExtension& Extension) {
