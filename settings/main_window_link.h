@@ -1,0 +1,63 @@
+// What the preferences window and the language files do with the main window.
+//
+// The settings layer sits below the viewer, so it reaches the main window through this interface;
+// the main window (viewer/) implements it and hands itself to the preferences window at creation.
+// Every call runs on the main thread.
+#pragma once
+
+#include <QString>
+
+#include "platform/color.h"
+
+enum TZoomMode { zmActualSize = 0, zmFitWidth = 1, zmFitHeight = 2 };
+
+// Where the main tool bar is docked; the values are the ones stored under "ToolBarPos".
+enum TToolBarPosition { tbpNone = 0, tbpLeft = 1, tbpTop = 2, tbpRight = 3 };
+
+class TMainWindowLink {
+public:
+    virtual ~TMainWindowLink() = default;
+
+    // View state. Each setter returns at once when the value is the current one (after the first
+    // show), and otherwise applies it and refreshes the hints, as the window's own commands do.
+    virtual void SetBackColor(TColor Color) = 0;
+    virtual TColor BackColor() const = 0;
+    virtual void SetCommentsVisible(bool Visible) = 0;
+    virtual bool CommentsVisible() const = 0;
+    virtual void SetSpeedIndex(int Index) = 0;  // 0..4: 25, 50, 100, 200, 300 %
+    virtual int SpeedIndex() const = 0;
+    virtual void SetZoomMode(TZoomMode Mode) = 0;
+    virtual TZoomMode ZoomMode() const = 0;
+    virtual void RefreshHints() = 0;
+
+    // Window pieces the preferences drive directly.
+    virtual void SetToolBarPosition(TToolBarPosition Position) = 0;  // also shows/hides the top bevel
+    virtual void SetToolBarBorders(bool Left, bool Top, bool Right, bool Bottom) = 0;
+    virtual void SetStatusBarVisible(bool Visible) = 0;  // with the bevel above it
+    virtual void SetShowHints(bool Show) = 0;            // tooltips on, or hints in the status line
+    virtual void SetMinClientSize(int Width, int Height) = 0;  // -1 means none
+    virtual int MinClientWidth() const = 0;
+    virtual int MinClientHeight() const = 0;
+
+    // The language in use: "LanguageID", "Language", "LanguageInternal" of the settings file.
+    virtual int LanguageID() const = 0;
+    virtual QString LanguageName() const = 0;
+    virtual bool LanguageInternal() const = 0;
+    virtual void SetLanguage(int Id, const QString &Name, bool Internal) = 0;
+
+    // Sets every text of the built-in English catalogue (main window, preferences window and the
+    // message catalogue) and the language state "Internal (English)", 9, internal.
+    virtual void ApplyInternalTexts() = 0;
+
+    // The texts a language file names, by section and key (see settings/text_catalogue.h). The
+    // main window answers for its own sections and forwards the preferences window's.
+    virtual QString Text(const QString &Section, const QString &Key) const = 0;
+    virtual void SetText(const QString &Section, const QString &Key, const QString &Value) = 0;
+
+    // The credit line of the status bar; a language file's "Credits" replaces it.
+    virtual QString CreditText() const = 0;
+    virtual void SetCreditText(const QString &Text) = 0;
+
+    // The application title, "Pelo".
+    virtual QString ApplicationTitle() const = 0;
+};
