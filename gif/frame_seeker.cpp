@@ -1,0 +1,280 @@
+#include "gif/frame_seeker.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "gif/gif_image.h"
+#include "gif/graphic_control_extension.h"
+#include "gif/painter.h"
+#include "gif/sub_image.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/painter_clock.h"
+#include "platform/palette.h"
+
+namespace {
+
+// Kept states are spread so that there are about this many, however long the animation...
+constexpr int TargetKeyframeCount = 32;
+// ...but never closer than this, nor further apart than the longest replay a step may take.
+constexpr int MinimumKeyframeInterval = 8;
+constexpr int MaximumKeyframeInterval = 64;
+
+// Time for a replay that must not wait: every wait and sleep returns at once, moving the clock by
+// its length, and no message is served (a step must not run other user-interface code).
+class TInstantClock final : public TPainterClock {
+public:
+    uint64_t Tick() override { return now_; }
+    TWaitResult WaitForWake(TAutoResetEvent&, uint32_t TimeoutMs) override {
+        now_ += TimeoutMs;
+        return wrTimeout;
+    }
+    void Sleep(uint32_t Ms) override { now_ += Ms; }
+    void ProcessMessages() override {}
+
+private:
+    uint64_t now_ = 0;
+};
+
+// The size of the image's composite bitmap: the logical screen, scaled down to
+// CompositePixelLimit pixels when it is larger (the rule TGIFImage sizes its composite by).
+void CompositeSize(int ScreenWidth, int ScreenHeight, int& Width, int& Height) {
+    int64_t width = ScreenWidth;
+    int64_t height = ScreenHeight;
+    if (width * height > CompositePixelLimit) {
+        const double scale = std::sqrt(static_cast<double>(CompositePixelLimit) /
+                                       static_cast<double>(width * height));
+        width = std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(width) * scale));
+        height = std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(height) * scale));
+        while (width * height > CompositePixelLimit)
+            (width >= height ? width : height) -= 1;
+    }
+    Width = static_cast<int>(width);
+    Height = static_cast<int>(height);
+}
+
+// Copies Source's pixels into Bitmap, which has the same size and format.
+void Load(TBitmap& Bitmap, const QImage& Source) {
+    const size_t bytes = std::min<size_t>(static_cast<size_t>(Bitmap.BytesPerScanLine()),
+                                          static_cast<size_t>(Source.bytesPerLine()));
+    const int rows = std::min(Bitmap.Height(), Source.height());
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(Bitmap.ScanLine(y), Source.constScanLine(y), bytes);
+}
+
+int64_t BytesOf(const QImage& Image) {
+    return Image.isNull() ? 0 : static_cast<int64_t>(Image.sizeInBytes());
+}
+
+} // namespace
+
+TGIFFrameSeeker::TGIFFrameSeeker(TGIFImage& Image, TGIFDrawFlags Flags, TColor BackColor,
+                                 int KeyframeInterval)
+    : image_(Image),
+      flags_(static_cast<TGIFDrawFlags>((Flags & ~(dfThreaded | dfCheckCanvas)) | dfAnimate)),
+      backColor_(BackColor) {
+    const TGIFImageList& frames = Image.FrameList();
+    while (playableCount_ < frames.ItemCount() && !frames.Frame(playableCount_).IsEmptyFrame())
+        ++playableCount_;
+
+    // The painter composes in buffers exactly when it is to restore something.
+    buffered_ = flags_ & dfClearOnLoop;
+    for (int i = 0; i < frames.ItemCount() && !buffered_; ++i)
+        if (const auto* control = frames.Frame(i).ControlBlock())
+            buffered_ = control->DisposalMode() == dispRestoreBackground ||
+                        control->DisposalMode() == dispRestorePrevious;
+
+    interval_ = KeyframeInterval > 0
+                    ? KeyframeInterval
+                    : std::clamp((playableCount_ + TargetKeyframeCount - 1) / TargetKeyframeCount,
+                                 MinimumKeyframeInterval, MaximumKeyframeInterval);
+    CompositeSize(Image.Width(), Image.Height(), width_, height_);
+    if (width_ <= 0 || height_ <= 0)
+        playableCount_ = 0; // nothing a painter could paint on
+    if (playableCount_ > 0)
+        keyframes_.resize(static_cast<size_t>((playableCount_ - 1) / interval_ + 1));
+
+    target_ = std::make_unique<TBitmap>();
+    try {
+        target_->SetPalette(CopyPalette(Image.GetPalette()));
+    } catch (const Exception&) {
+        // No table to make a palette from: the frames bring their own.
+    }
+    target_->SetSize(width_, height_);
+}
+
+TGIFFrameSeeker::~TGIFFrameSeeker() = default;
+
+void TGIFFrameSeeker::Reset() {
+    for (TState& state : keyframes_)
+        state = TState{};
+    compose_ = QImage();
+    current_ = -1;
+}
+
+int64_t TGIFFrameSeeker::HeldBytes() const {
+    int64_t bytes = BytesOf(target_->Image()) + BytesOf(compose_);
+    for (const TState& state : keyframes_) {
+        bytes += BytesOf(state.Compose);
+        // A shown picture equal to the compose buffer shares its pixels.
+        if (state.Shown.constBits() != state.Compose.constBits())
+            bytes += BytesOf(state.Shown);
+    }
+    return bytes;
+}
+
+uint8_t TGIFFrameSeeker::DisposalOf(int Index) const {
+    // As the painter reads it: the last graphic control extension of the frame, else dispKeep.
+    uint8_t disposal = dispKeep;
+    const TGIFExtensionList& extensions = image_.FrameList().Frame(Index).FrameExtensions();
+    for (int i = 0; i < extensions.ItemCount(); ++i)
+        if (const auto* control =
+                dynamic_cast<const TGIFGraphicControlExtension*>(&extensions.Extension(i)))
+            disposal = static_cast<uint8_t>(control->DisposalMode());
+    return disposal;
+}
+
+TGIFFrameSeeker::TState TGIFFrameSeeker::CurrentState() const {
+    TState state;
+    state.Compose = compose_;
+    state.Shown = target_->Image().copy();
+    state.Disposal = disposal_;
+    state.Valid = true;
+    return state;
+}
+
+void TGIFFrameSeeker::Seed(const TState& State) {
+    Load(*target_, State.Shown);
+    compose_ = State.Compose;
+    disposal_ = State.Disposal;
+}
+
+const TBitmap* TGIFFrameSeeker::Composite(int Index) {
+    if (playableCount_ == 0)
+        return nullptr;
+    Index = std::clamp(Index, 0, playableCount_ - 1);
+    if (Index == current_)
+        return target_.get();
+
+    // Start from the nearest kept state at or before Index, or from the state shown now when
+    // that is nearer.
+    int from = 0;
+    const TState* start = nullptr;
+    for (int k = Index / interval_; k >= 0; --k) {
+        if (keyframes_[static_cast<size_t>(k)].Valid) {
+            from = k * interval_ + 1;
+            start = &keyframes_[static_cast<size_t>(k)];
+            break;
+        }
+    }
+    TState here;
+    if (current_ >= 0 && current_ < Index && current_ + 1 >= from) {
+        here = CurrentState();
+        from = current_ + 1;
+        start = &here;
+    }
+    if (start != nullptr && from > Index) {
+        // Index is a kept frame.
+        Seed(*start);
+        current_ = Index;
+        return target_.get();
+    }
+    Replay(from, start, Index);
+    return target_.get();
+}
+
+bool TGIFFrameSeeker::Prepare(int BudgetMs) {
+    using TClock = std::chrono::steady_clock;
+    const auto until = TClock::now() + std::chrono::milliseconds(BudgetMs);
+    for (size_t k = 0; k < keyframes_.size(); ++k) {
+        if (keyframes_[k].Valid)
+            continue;
+        if (TClock::now() >= until)
+            return false;
+        // Replaying up to the missing state keeps it (and every state met on the way).
+        Composite(static_cast<int>(k) * interval_);
+    }
+    return true;
+}
+
+void TGIFFrameSeeker::Replay(int From, const TState* State, int To) {
+    TState start;
+    if (State != nullptr)
+        start = *State;
+
+    // A kept state cannot hand the painter its previous disposal code: a fresh painter takes
+    // dispKeep. That matters only to a first frame with code 3, which the painter lays on the
+    // compose buffer (previous code 2 or 3) or does not draw (previous code 4 to 7) instead of
+    // drawing it on the target. Not drawing is done here; laying on the compose buffer is what
+    // drawing on a target that shows the compose buffer gives, so the target is seeded with it.
+    bool showCompose = false;
+    if (State != nullptr && buffered_) {
+        while (From <= To && DisposalOf(From) == dispRestorePrevious &&
+               start.Disposal > dispRestorePrevious) {
+            start.Disposal = dispRestorePrevious;
+            if (From % interval_ == 0 && !keyframes_[static_cast<size_t>(From / interval_)].Valid)
+                keyframes_[static_cast<size_t>(From / interval_)] = start;
+            ++From;
+        }
+        if (From > To) {
+            Seed(start);
+            current_ = To;
+            return;
+        }
+        showCompose =
+            DisposalOf(From) == dispRestorePrevious && start.Disposal >= dispRestoreBackground;
+    }
+
+    if (State == nullptr) {
+        TCanvas& canvas = target_->Canvas();
+        canvas.Brush().Color = backColor_;
+        canvas.Brush().Style = bsSolid;
+        canvas.FillRect({0, 0, width_, height_});
+    }
+
+    TInstantClock clock;
+    auto* painter = new TGIFPainter(image_, target_->Canvas(), {0, 0, width_, height_}, flags_,
+                                    nullptr, &clock);
+    bool first = true;
+    bool reached = false;
+    painter->OnAnimationStart = [&](TObject*) {
+        if (State == nullptr)
+            return;
+        if (TBitmap* compose = painter->ComposeBuffer(); compose && !start.Compose.isNull())
+            Load(*compose, start.Compose);
+        Load(*target_, showCompose ? start.Compose : start.Shown);
+    };
+    painter->OnBeforeFrame = [&](TObject*) {
+        if (first && From > 0)
+            painter->SetCurrentFrame(From);
+        first = false;
+    };
+    painter->OnAfterFrame = [&](TObject*) {
+        const int index = painter->CurrentFrame();
+        const TBitmap* compose = painter->ComposeBuffer();
+        if (index % interval_ == 0) {
+            TState& kept = keyframes_[static_cast<size_t>(index / interval_)];
+            if (!kept.Valid) {
+                kept.Compose = compose ? compose->Image().copy() : QImage();
+                kept.Shown = target_->Image().copy();
+                if (kept.Shown == kept.Compose)
+                    kept.Shown = kept.Compose;
+                kept.Disposal = painter->Disposal();
+                kept.Valid = true;
+            }
+        }
+        if (index >= To) {
+            compose_ = compose ? compose->Image().copy() : QImage();
+            disposal_ = painter->Disposal();
+            reached = true;
+            painter->Stop();
+        }
+    };
+    current_ = -1;
+    painter->Execute(); // frees the painter
+    if (reached)
+        current_ = To;
+}
