@@ -245,6 +245,12 @@ void TGIFFrameSeeker::Replay(int From, const TState* State, int To) {
             return;
         if (TBitmap* compose = painter->ComposeBuffer(); compose && !start.Compose.isNull())
             Load(*compose, start.Compose);
+        // The painter took what lies behind the picture from its target, which shows a frame.
+        if (TBitmap* background = painter->BackgroundSnapshot()) {
+            background->Canvas().Brush().Color = backColor_;
+            background->Canvas().Brush().Style = bsSolid;
+            background->Canvas().FillRect({0, 0, width_, height_});
+        }
         Load(*target_, showCompose ? start.Compose : start.Shown);
     };
     painter->OnBeforeFrame = [&](TObject*) {
