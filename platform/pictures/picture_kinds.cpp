@@ -2,14 +2,33 @@
 
 #include <mutex>
 
-#include "platform/bitmap.h"
 #include "platform/picture.h"
+#include "platform/pictures/bitmap_file.h"
+#include "platform/pictures/icon.h"
+#include "platform/pictures/jpeg_image.h"
+#include "platform/pictures/metafile.h"
 
 void RegisterPictureKinds() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!TPicture::SupportsExtension("bmp"))
-            TPicture::RegisterFileFormat("bmp", "Bitmaps", "TBitmap",
-                                         [] { return std::make_unique<TBitmap>(); });
+        // Taken over from the platform's own registration (the latest wins) so that short files
+        // fail as invalid pictures.
+        TPicture::RegisterFileFormat("bmp", "Bitmaps", "TBitmap",
+                                     [] { return std::make_unique<TBitmapFile>(); });
+        auto jpeg = [] { return std::make_unique<TJPEGImage>(); };
+        TPicture::RegisterFileFormat("jpg", "JPEG Image File", "TJPEGImage", jpeg);
+        TPicture::RegisterFileFormat("jpeg", "JPEG Image File", "TJPEGImage", jpeg);
+        TPicture::RegisterFileFormat("ico", "Icons", "TIcon",
+                                     [] { return std::make_unique<TIcon>(); });
+        TPicture::RegisterFileFormat("emf", "Enhanced Metafiles", "TMetafile", [] {
+            auto metafile = std::make_unique<TMetafile>();
+            metafile->SetEnhanced(true);
+            return metafile;
+        });
+        TPicture::RegisterFileFormat("wmf", "Metafiles", "TMetafile", [] {
+            auto metafile = std::make_unique<TMetafile>();
+            metafile->SetEnhanced(false);
+            return metafile;
+        });
     });
 }

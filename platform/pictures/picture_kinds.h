@@ -2,6 +2,6 @@
 // metafile, registered with TPicture by file extension.
 #pragma once
 
-// Registers "jpg", "jpeg" (TJPEGImage), "bmp" (TBitmap, when no kind holds it yet), "ico" (TIcon),
+// Registers "jpg", "jpeg" (TJPEGImage), "bmp" (TBitmap, as TBitmapFile), "ico" (TIcon),
 // "emf" and "wmf" (TMetafile). Safe to call more than once: later calls change nothing.
 void RegisterPictureKinds();

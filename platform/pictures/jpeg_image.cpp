@@ -1,0 +1,218 @@
+#include "platform/pictures/jpeg_image.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+
+namespace {
+
+// libjpeg's own working memory (tables, and the whole-picture coefficient buffer of progressive
+// files) beyond what it may take: it then fails instead of asking the system for more.
+constexpr long JpegWorkingMemory = 512L * 1024 * 1024;
+
+// libjpeg reports errors by calling error_exit, which must not return. It jumps back to the
+// setjmp of the step that called libjpeg. Those steps (the functions below marked "jump target")
+// hold nothing with a destructor, so the jump skips no C++ clean-up; the C++ side turns their
+// false result into an exception.
+struct TJpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void ErrorExit(j_common_ptr Info) {
+    auto* error = reinterpret_cast<TJpegError*>(Info->err);
+    (*Info->err->format_message)(Info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// Warnings are corrupt-data notes libjpeg decodes past; only the end of the data before the
+// picture is whole fails the load, since libjpeg would fill the rest with grey.
+void EmitMessage(j_common_ptr Info, int Level) {
+    if (Level < 0 && Info->err->msg_code == JWRN_JPEG_EOF)
+        ErrorExit(Info);
+}
+
+struct TDecoder {
+    jpeg_decompress_struct info;
+    TJpegError error;
+
+    TDecoder() {
+        std::memset(&info, 0, sizeof info);
+        std::memset(&error, 0, sizeof error);
+        info.err = jpeg_std_error(&error.manager);
+        error.manager.error_exit = ErrorExit;
+        error.manager.emit_message = EmitMessage;
+    }
+    ~TDecoder() { jpeg_destroy_decompress(&info); }
+    TDecoder(const TDecoder&) = delete;
+    TDecoder& operator=(const TDecoder&) = delete;
+};
+
+// Jump target.
+bool ReadHeader(TDecoder& D, const uint8_t* Data, size_t Size) {
+    if (setjmp(D.error.jump))
+        return false;
+    jpeg_create_decompress(&D.info);
+    D.info.mem->max_memory_to_use = JpegWorkingMemory;
+    jpeg_mem_src(&D.info, Data, static_cast<unsigned long>(Size));
+    jpeg_read_header(&D.info, TRUE);
+    return true;
+}
+
+// Jump target.
+bool StartDecompress(TDecoder& D) {
+    if (setjmp(D.error.jump))
+        return false;
+    jpeg_start_decompress(&D.info);
+    return true;
+}
+
+// Jump target. Reads every row into First + y * Stride. With a CMYK row buffer the rows arrive
+// as CMYK there and are converted to blue, green, red.
+bool ReadRows(TDecoder& D, uint8_t* First, ptrdiff_t Stride, uint8_t* CmykRow) {
+    if (setjmp(D.error.jump))
+        return false;
+    const bool inverted = D.info.saw_Adobe_marker;
+    while (D.info.output_scanline < D.info.output_height) {
+        uint8_t* target = First + static_cast<ptrdiff_t>(D.info.output_scanline) * Stride;
+        JSAMPROW row = CmykRow ? CmykRow : target;
+        if (jpeg_read_scanlines(&D.info, &row, 1) != 1)
+            return false;
+        if (!CmykRow)
+            continue;
+        for (JDIMENSION x = 0; x < D.info.output_width; ++x) {
+            // Adobe writes CMYK inverted (255 means no ink).
+            unsigned c = CmykRow[x * 4], m = CmykRow[x * 4 + 1], y = CmykRow[x * 4 + 2],
+                     k = CmykRow[x * 4 + 3];
+            if (!inverted) {
+                c = 255 - c;
+                m = 255 - m;
+                y = 255 - y;
+                k = 255 - k;
+            }
+            target[x * 3] = static_cast<uint8_t>(y * k / 255);
+            target[x * 3 + 1] = static_cast<uint8_t>(m * k / 255);
+            target[x * 3 + 2] = static_cast<uint8_t>(c * k / 255);
+        }
+    }
+    return true;
+}
+
+[[noreturn]] void Fail(const TDecoder& D) {
+    throw EInvalidGraphic(std::string("JPEG image is not valid (") + D.error.message + ")");
+}
+
+struct TDecoded {
+    std::unique_ptr<TBitmap> bitmap;
+    bool grayscale = false;
+};
+
+TDecoded Decode(const std::vector<uint8_t>& Data) {
+    if (Data.empty())
+        throw EInvalidGraphic("JPEG image is not valid (empty file)");
+    TDecoder decoder;
+    if (!ReadHeader(decoder, Data.data(), Data.size()))
+        Fail(decoder);
+    jpeg_decompress_struct& info = decoder.info;
+    if (static_cast<int64_t>(info.image_width) * info.image_height > JPEGPixelLimit)
+        throw EInvalidGraphic("JPEG image exceeds the pixel limit");
+
+    TDecoded result;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    result.grayscale = info.jpeg_color_space == JCS_GRAYSCALE;
+    info.out_color_space = result.grayscale ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    if (!StartDecompress(decoder))
+        Fail(decoder);
+
+    const int width = static_cast<int>(info.output_width);
+    const int height = static_cast<int>(info.output_height);
+    QImage image(width, height, result.grayscale ? QImage::Format_Indexed8 : QImage::Format_BGR888);
+    if (image.isNull())
+        throw EOutOfResources("Out of system resources");
+    TPaletteHandle palette;
+    if (result.grayscale) {
+        QList<QRgb> greys(256);
+        for (int i = 0; i < 256; ++i)
+            greys[i] = qRgb(i, i, i);
+        image.setColorTable(greys);
+        palette = CreatePaletteFromColors(greys);
+    }
+    std::vector<uint8_t> cmykRow(cmyk ? static_cast<size_t>(width) * 4 : 0);
+    if (!ReadRows(decoder, image.bits(), image.bytesPerLine(), cmyk ? cmykRow.data() : nullptr))
+        Fail(decoder);
+    // The rest of the file (up to its end marker) adds nothing to the picture.
+    jpeg_abort_decompress(&info);
+
+    result.bitmap = std::make_unique<TBitmap>();
+    result.bitmap->SetImage(std::move(image), result.grayscale ? pf8bit : pf24bit,
+                            std::move(palette));
+    return result;
+}
+
+} // namespace
+
+TJPEGImage::TJPEGImage() = default;
+TJPEGImage::~TJPEGImage() = default;
+
+int TJPEGImage::Width() const {
+    return bitmap_ ? bitmap_->Width() : 0;
+}
+
+int TJPEGImage::Height() const {
+    return bitmap_ ? bitmap_->Height() : 0;
+}
+
+TPixelFormat TJPEGImage::PixelFormat() const {
+    return bitmap_ ? bitmap_->PixelFormat() : pfDevice;
+}
+
+void TJPEGImage::Draw(TCanvas& Canvas, const TRect& Rect) {
+    if (bitmap_)
+        bitmap_->Draw(Canvas, Rect);
+}
+
+void TJPEGImage::LoadFromStream(TStream& Stream) {
+    const int64_t size = Stream.Size() - Stream.Position();
+    std::vector<uint8_t> data(static_cast<size_t>(std::max<int64_t>(0, size)));
+    Stream.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
+    TDecoded decoded = Decode(data);
+    data_ = std::move(data);
+    bitmap_ = std::move(decoded.bitmap);
+    grayscale_ = decoded.grayscale;
+    Changed(this);
+}
+
+void TJPEGImage::SaveToStream(TStream& Stream) {
+    Stream.WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
+}
+
+void TJPEGImage::Assign(const TPersistent& Source) {
+    const auto* source = dynamic_cast<const TJPEGImage*>(&Source);
+    if (!source) {
+        TGraphic::Assign(Source);
+        return;
+    }
+    if (source == this)
+        return;
+    data_ = source->data_;
+    bitmap_.reset();
+    if (source->bitmap_) {
+        bitmap_ = std::make_unique<TBitmap>();
+        bitmap_->Assign(*source->bitmap_);
+    }
+    grayscale_ = source->grayscale_;
+    Changed(this);
+}
+
+std::unique_ptr<TGraphic> TJPEGImage::NewOfSameKind() const {
+    return std::make_unique<TJPEGImage>();
+}

@@ -1,0 +1,186 @@
+#include "picture_files.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <jpeglib.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+namespace {
+
+class TWriter {
+public:
+    void U16(unsigned Value) {
+        bytes.push_back(static_cast<uint8_t>(Value));
+        bytes.push_back(static_cast<uint8_t>(Value >> 8));
+    }
+    void U32(uint32_t Value) {
+        U16(Value & 0xFFFF);
+        U16(Value >> 16);
+    }
+    void I32(int32_t Value) { U32(static_cast<uint32_t>(Value)); }
+    void PutU32(size_t At, uint32_t Value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[At + i] = static_cast<uint8_t>(Value >> (8 * i));
+    }
+    TBytes bytes;
+};
+
+constexpr uint32_t Red = 0x000000FF; // a COLORREF: red in the low byte
+
+} // namespace
+
+TBytes MakeEnhancedMetafile() {
+    // Creator and title, each ended by a zero, and one more zero.
+    const char16_t description[] = u"Pelo tests\0A red box\0";
+    const std::u16string texts(description, std::size(description));
+    TWriter w;
+    // Header record: type 1; its size, the total size and the record count are patched below.
+    w.U32(1);
+    w.U32(0);
+    for (int32_t v : {0, 0, 99, 79}) // bounds in device pixels
+        w.I32(v);
+    for (int32_t v : {0, 0, 2646, 2117}) // frame in hundredths of a millimetre
+        w.I32(v);
+    w.U32(0x464D4520); // " EMF"
+    w.U32(0x10000);
+    w.U32(0); // total bytes
+    w.U32(5); // records
+    w.U16(2); // handles
+    w.U16(0);
+    w.U32(static_cast<uint32_t>(texts.size()));
+    w.U32(88);                               // description offset
+    w.U32(0);                                // palette entries
+    for (int32_t v : {1920, 1080, 508, 286}) // device pixels and millimetres
+        w.I32(v);
+    for (char16_t c : texts)
+        w.U16(c);
+    w.PutU32(4, static_cast<uint32_t>(w.bytes.size()));
+    // Red brush 1, selected; the rectangle; end of file.
+    for (uint32_t v : {39u, 24u, 1u, 0u, Red, 0u})
+        w.U32(v);
+    for (uint32_t v : {37u, 12u, 1u})
+        w.U32(v);
+    for (uint32_t v : {43u, 24u, 10u, 10u, 60u, 50u})
+        w.U32(v);
+    for (uint32_t v : {14u, 20u, 0u, 0u, 20u})
+        w.U32(v);
+    w.PutU32(48, static_cast<uint32_t>(w.bytes.size()));
+    return w.bytes;
+}
+
+TBytes MakeMetafile(bool Placeable) {
+    TWriter records;
+    auto record = [&](uint16_t Function, std::initializer_list<uint16_t> Words) {
+        records.U32(static_cast<uint32_t>(3 + Words.size()));
+        records.U16(Function);
+        for (uint16_t word : Words)
+            records.U16(word);
+    };
+    record(0x020B, {0, 0});                          // window origin (y, x)
+    record(0x020C, {80, 100});                       // window extent (y, x)
+    record(0x02FC, {0, Red & 0xFFFF, Red >> 16, 0}); // solid red brush
+    record(0x012D, {0});                             // select it
+    record(0x041B, {50, 60, 10, 10});                // rectangle (bottom, right, top, left)
+    record(0x0000, {});                              // end
+
+    TWriter w;
+    if (Placeable) {
+        w.U32(0x9AC6CDD7);
+        for (unsigned v : {0u, 0u, 0u, 100u, 80u, 96u})
+            w.U16(v);
+        w.U32(0);
+        unsigned checksum = 0;
+        for (size_t i = 0; i < 20; i += 2)
+            checksum ^= w.bytes[i] | (w.bytes[i + 1] << 8);
+        w.U16(checksum);
+    }
+    w.U16(1);     // in memory
+    w.U16(9);     // header words
+    w.U16(0x300); // version
+    w.U32(static_cast<uint32_t>((18 + records.bytes.size()) / 2));
+    w.U16(1); // objects
+    w.U32(7); // largest record, words
+    w.U16(0);
+    w.bytes.insert(w.bytes.end(), records.bytes.begin(), records.bytes.end());
+    return w.bytes;
+}
+
+TBytes MakeJpeg(int Width, int Height, bool Grey) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(Width);
+    info.image_height = static_cast<JDIMENSION>(Height);
+    info.input_components = Grey ? 1 : 3;
+    info.in_color_space = Grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(Width) * info.input_components);
+    for (int x = 0; x < Width; ++x) {
+        const bool left = x < Width / 2;
+        if (Grey) {
+            row[x] = left ? 76 : 29;
+        } else {
+            row[x * 3] = left ? 255 : 0;
+            row[x * 3 + 1] = 0;
+            row[x * 3 + 2] = left ? 0 : 255;
+        }
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    TBytes bytes(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
+}
+
+TBytes MakeJpegHeaderOnly(int Width, int Height) {
+    TBytes bytes = MakeJpeg(16, 16, false);
+    // The frame header (SOF0): FF C0, length, precision, height, width.
+    for (size_t i = 0; i + 8 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+            bytes[i + 5] = static_cast<uint8_t>(Height >> 8);
+            bytes[i + 6] = static_cast<uint8_t>(Height);
+            bytes[i + 7] = static_cast<uint8_t>(Width >> 8);
+            bytes[i + 8] = static_cast<uint8_t>(Width);
+            // The scans stay those of the small picture: a decoder that went on would meet the
+            // end of the data.
+            return bytes;
+        }
+    throw std::runtime_error("no frame header");
+}
+
+TBytes MakeIcon() {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, qRgba(255, 0, 0, 255));
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "ico");
+    if (!writer.write(image))
+        throw std::runtime_error("Qt cannot write icons");
+    return TBytes(data.begin(), data.end());
+}
+
+void WriteFile(const std::string& Path, const TBytes& Bytes) {
+    std::ofstream out(Path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(Bytes.data()),
+              static_cast<std::streamsize>(Bytes.size()));
+}

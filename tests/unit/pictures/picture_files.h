@@ -1,0 +1,26 @@
+// Small picture files of every kind, made here byte by byte or with an independent encoder, each
+// showing a known red rectangle (or red pixels) on white or transparent ground.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using TBytes = std::vector<uint8_t>;
+
+// 100 x 80 pixels (a frame of 2646 x 2117 hundredths of a millimetre at 96 pixels per inch), a
+// red rectangle from (10, 10) to (60, 50) with a black pen, and the description texts
+// "Pelo tests" and "A red box".
+TBytes MakeEnhancedMetafile();
+// The same picture as a metafile: with a placeable header (100 x 80 units at 96 per inch), or
+// without one.
+TBytes MakeMetafile(bool Placeable);
+// Width x Height, red left half and blue right half (grey levels 76 and 29 when Grey), written by
+// libjpeg's encoder at the best quality.
+TBytes MakeJpeg(int Width, int Height, bool Grey);
+// A 16 x 16 icon: the left half red and opaque, the right half transparent; written by Qt.
+TBytes MakeIcon();
+// A 16 x 16 JPEG whose frame header was changed to declare Width x Height.
+TBytes MakeJpegHeaderOnly(int Width, int Height);
+
+void WriteFile(const std::string& Path, const TBytes& Bytes);
