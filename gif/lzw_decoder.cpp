@@ -180,9 +180,21 @@ struct TLZWDecoder {
             FirstCall = false;
             return ClearCode;
         }
-        if (BitPosition + CodeWidth >= BitEnd && !Refill())
+        if (BitPosition + CodeWidth >= BitEnd && !RefillFor())
             return -1;
         return ExtractCode();
+    }
+
+    // Loads sub-blocks until the code fits: short sub-blocks (1 byte is legal) take several. The
+    // bits left before every load are fewer than a code, so the two kept bytes hold them. Stops
+    // at the terminator, where the code takes the stale bytes behind it. False when the data has
+    // ended.
+    bool RefillFor() {
+        do {
+            if (!Refill())
+                return false;
+        } while (!TerminatorSeen && BitPosition + CodeWidth > BitEnd);
+        return true;
     }
 
     void Push(uint8_t Value) {

@@ -8,14 +8,13 @@
 // - The first code after a clear code is output as it is, even when it is the end code or lies
 //   beyond the table; only its low 8 bits reach the pixels.
 // - The bit buffer keeps the last two bytes of the previous sub-block in front of the current one
-//   and is never cleared. A code that needs bits beyond a short sub-block takes the stale bytes
-//   still lying behind it, and after the block terminator one more code is taken from what the
-//   buffer holds; only the read after that reports "Decoder bit buffer under-run" (and the one
-//   further value below reports it once more).
-// - The next sub-block is loaded as soon as the bits left are not more than a code needs, and one
-//   sub-block is loaded per code: when the data stops without a block terminator, a code ending
-//   exactly at the end of the last sub-block is never read, and 1-byte sub-blocks cannot
-//   complete codes wider than 8 bits.
+//   and is never cleared. After the block terminator one more code is taken from what the buffer
+//   holds, stale bytes of an earlier sub-block included; only the read after that reports
+//   "Decoder bit buffer under-run" (and the one further value below reports it once more).
+// - The next sub-block is loaded as soon as the bits left are not more than a code needs, and
+//   further sub-blocks until the code is complete (sub-blocks of 1 byte are legal, so a 12-bit
+//   code may span three). When the data stops without a block terminator, a code ending exactly
+//   at the end of the last sub-block is never read, nor is a code that the data cuts.
 // - A sub-block larger than the bytes left reports "Premature end of data" and is read short;
 //   data that ends before its terminator leaves the remaining pixels at the fill value.
 // - After the pixels are filled (or the codes ran out, or the end code came early), exactly one

@@ -86,7 +86,11 @@ private:
             firstCall_ = false;
             return clearCode_;
         }
-        if (bitPosition_ + n >= bitEnd_) {
+        // Sub-blocks are loaded until the code fits or the terminator comes: a code may span
+        // several short sub-blocks.
+        for (bool first = true;
+             first ? bitPosition_ + n >= bitEnd_ : !terminatorSeen_ && bitPosition_ + n > bitEnd_;
+             first = false) {
             if (terminatorSeen_) {
                 if (bitPosition_ >= bitEnd_)
                     report_(GIFMessages::BitBufferUnderrun);
@@ -603,6 +607,53 @@ std::vector<EdgeCase> EdgeCases() {
          "",
          8});
 
+    // Sub-blocks of 1 byte are legal: each 9-bit code spans two of them, and the end code
+    // still skips to the terminator.
+    cases.push_back({"9-bit codes in 1-byte sub-blocks",
+                     ImageData(8, PackBits({{256, 9}, {65, 9}, {66, 9}, {258, 9}, {257, 9}}), {1}),
+                     {4, 1, false, 9},
+                     {65, 66, 65, 66},
+                     {},
+                     "",
+                     1 + 6 * 2 + 1});
+    // 12-bit codes in 1-byte sub-blocks: the last literals before the code width reaches 12
+    // bits and a table code after, each spread over two or three sub-blocks.
+    {
+        CodeWriter writer(8);
+        Bytes expected;
+        writer.Put(256);
+        for (int i = 0; i < 1800; ++i) {
+            writer.Put(i * 5 % 256);
+            expected.push_back(static_cast<uint8_t>(i * 5 % 256));
+        }
+        EXPECT_EQ(writer.Width(), 12);
+        writer.Put(258); // the first two literals
+        expected.push_back(expected[0]);
+        expected.push_back(expected[1]);
+        writer.Put(257);
+        const Bytes codes = writer.Finish();
+        cases.push_back({"12-bit codes in 1-byte sub-blocks",
+                         ImageData(8, codes, {1}),
+                         {static_cast<int>(expected.size()), 1, false, 0},
+                         expected,
+                         {},
+                         "",
+                         static_cast<int64_t>(1 + 2 * codes.size() + 1)});
+    }
+    // Data that stops in the middle of a code spread over 1-byte sub-blocks ends decoding
+    // there; the bytes of the incomplete code are not taken as one.
+    {
+        Bytes codes = PackBits({{256, 9}, {65, 9}, {66, 9}});
+        codes.pop_back(); // 6 of the 9 bits of code 66 remain
+        cases.push_back({"cut inside a code spread over 1-byte sub-blocks",
+                         ImageData(8, codes, {1}, false),
+                         {4, 1, false, 9},
+                         {65, 9, 9, 9},
+                         {},
+                         "",
+                         1 + 3 * 2});
+    }
+
     cases.push_back({"no minimum code size byte", {}, {2, 2, false, 9}, {9, 9, 9, 9}, {}, "", 0});
     cases.push_back({"minimum code size 12 reads nothing more",
                      {12, 0x02, 0xFF, 0xFF, 0x00},
@@ -651,19 +702,20 @@ Bytes RandomCodes(std::mt19937& Random, int MinCodeSize, int Count) {
     return writer.Finish();
 }
 
-// Sub-block sizes: mostly full, sometimes short. Well-formed data gets at least 2 bytes a
-// sub-block: the decoder refills once per code, so a 1-byte sub-block cannot complete a code
-// wider than 8 bits. Otherwise there are 1-byte sub-blocks and terminators in the middle.
+// Sub-block sizes: full, short, or runs of 1 and 2 bytes (codes of up to 12 bits then span
+// several sub-blocks). Data that need not be well formed also gets terminators in the middle.
 std::vector<int> RandomSizes(std::mt19937& Random, bool WellFormed) {
-    const int smallest = WellFormed ? 2 : 0;
+    const int smallest = WellFormed ? 1 : 0;
     const auto between = [&](int Low, int High) {
         return Low + static_cast<int>(Random() % (High - Low + 1));
     };
-    switch (Random() % 4) {
+    switch (Random() % 5) {
     case 0:
         return {255};
     case 1:
-        return {between(std::max(smallest, 1), 255)};
+        return {between(1, 255)};
+    case 2:
+        return {between(1, 3)}; // every sub-block tiny
     default: {
         std::vector<int> sizes;
         for (int i = 0; i < 40; ++i)
