@@ -16,6 +16,7 @@
 
 #include "settings/main_window_link.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QGroupBox;
 class QListWidget;
@@ -107,6 +108,9 @@ public:
     void buttonOkClick();
     void buttonCancelClick();
 
+    // Esc and the window's close button cancel as the Cancel button does.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* Event) override;
 
@@ -122,12 +126,15 @@ private:
     void AskFirstRunQuestion();
     std::vector<QCheckBox*> CheckBoxes() const;
     int LanguageIndex() const;
+    QAbstractButton* PreferencesButton(const QString& Key) const;
+    QGroupBox* PreferencesGroup(const QString& Key) const;
 
     TMainWindowLink& FMainWindow;
     TKx_App& FApp;
     std::unique_ptr<TLanguageManager> FLanguageManager;
     QString FExeFolder;
     int FToolBarPositionTag = 0;
+    bool FDestroyed = false;
     QHash<QString, QString> FTexts; // "Section/Key" in lower case -> text not shown by a control
 
     int savedLanguageIndex = -1;

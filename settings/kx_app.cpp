@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -112,6 +113,13 @@ std::unique_ptr<TIniFile> TKx_App::OpenIniFile() const {
     auto Ini = std::make_unique<TIniFile>(FIniFileName);
     Ini->SetCreateFolderOnWrite(FCreateFolderOnWrite);
     return Ini;
+}
+
+bool TKx_App::CreateIniFile() const {
+    if (FCreateFolderOnWrite && !QDir().mkpath(QFileInfo(FIniFileName).absolutePath()))
+        return false;
+    QFile File(FIniFileName);
+    return File.open(QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
 void TKx_App::RestoreMainWindowPlacement() const {

@@ -1,0 +1,663 @@
+#include "platform/registry.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringConverter>
+
+#include "platform/ini_file.h"
+
+namespace {
+
+const QString DefaultValue = QStringLiteral("@");
+const QString DesktopIdPrefix = QStringLiteral("pelo-verb-");
+const QString AddedAssociations = QStringLiteral("Added Associations");
+// A mimeapps.list larger than this is not ours to rewrite.
+constexpr qint64 MaxMimeAppsSize = 1024 * 1024;
+
+QString NormalKey(const QString& Key) {
+    return Key.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
+}
+
+bool IsUnder(const QString& Name, const QString& Key) {
+    return Name.size() > Key.size() && Name.startsWith(Key, Qt::CaseInsensitive) &&
+           Name[Key.size()] == u'\\';
+}
+
+QString XdgFolder(const char* Variable, const QString& Fallback) {
+    const QString Value = qEnvironmentVariable(Variable);
+    return !Value.isEmpty() && QDir::isAbsolutePath(Value) ? Value : QDir::homePath() + Fallback;
+}
+
+// A string value of a desktop entry: backslashes and control characters escaped.
+QString EscapeDesktopValue(const QString& Text) {
+    QString Result;
+    for (QChar C : Text) {
+        switch (C.unicode()) {
+        case u'\\':
+            Result += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            Result += QStringLiteral("\\n");
+            break;
+        case u'\t':
+            Result += QStringLiteral("\\t");
+            break;
+        case u'\r':
+            Result += QStringLiteral("\\r");
+            break;
+        default:
+            Result += C;
+        }
+    }
+    if (Result.startsWith(u' '))
+        Result.replace(0, 1, QStringLiteral("\\s"));
+    return Result;
+}
+
+bool WriteFileAtomically(const QString& FileName, const QByteArray& Content) {
+    QSaveFile File(FileName);
+    return File.open(QIODevice::WriteOnly) && File.write(Content) == Content.size() &&
+           File.commit();
+}
+
+// The verbs the key file holds, one desktop entry each.
+struct TVerbEntry {
+    QString Caption;
+    QString Program;
+    QStringList MimeTypes; // for the entry's MimeType key
+    QStringList Canonical; // the first type of each extension, for mimeapps.list
+};
+
+// One line of mimeapps.list.
+struct TListLine {
+    QByteArray Text; // without the line break
+    enum { Other, Group, Key } Kind = Other;
+    QString Name;  // group or key
+    QString Value; // key value
+};
+
+} // namespace
+
+// --- Folders ---
+
+TXdgFolders TXdgFolders::FromEnvironment() {
+    return {XdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")),
+            XdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share"))};
+}
+
+std::unique_ptr<TRegistry> CreateFileTypeRegistry() {
+    return std::make_unique<TFileTypeRegistry>(TXdgFolders::FromEnvironment());
+}
+
+// --- Command lines ---
+
+void SplitCommandLine(const QString& Line, QString& Program, QString& Parameters) {
+    Program.clear();
+    Parameters.clear();
+    const QString Text = Line;
+    if (Text.isEmpty())
+        return;
+    // "/" is this system's folder delimiter, so it cannot begin the parameters as it does
+    // where options are written with it; it counts as "\" does.
+    const auto IsStop = [](QChar C) {
+        return C == u'*' || C == u'<' || C == u'>' || C == u'?' || C == u'|';
+    };
+    qsizetype Pos = 0;
+    if (Text.front() == u'"') {
+        Pos = 1;
+        while (Pos < Text.size() && Text[Pos] != u'"' && !IsStop(Text[Pos]))
+            Program += Text[Pos++];
+        if (Pos < Text.size() && Text[Pos] == u'"')
+            ++Pos;
+    } else {
+        bool Dot = false;
+        bool Folder = false;
+        while (Pos < Text.size()) {
+            const QChar C = Text[Pos];
+            if (IsStop(C) || C == u'"')
+                break;
+            if (C == u' ' && (Dot || !Folder)) {
+                ++Pos;
+                break;
+            }
+            if (C == u'.')
+                Dot = true;
+            else if (C == u':' || C == u'\\' || C == u'/')
+                Folder = true;
+            Program += C;
+            ++Pos;
+        }
+    }
+    Program = Program.trimmed();
+    Parameters = Text.mid(Pos).trimmed();
+}
+
+QString QuoteExecArgument(const QString& Argument) {
+    static const QString Reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool NeedsQuotes = Argument.isEmpty();
+    for (QChar C : Argument)
+        NeedsQuotes = NeedsQuotes || Reserved.contains(C);
+    QString Result;
+    if (NeedsQuotes) {
+        Result += u'"';
+        for (QChar C : Argument) {
+            if (C == u'"' || C == u'`' || C == u'$' || C == u'\\')
+                Result += u'\\';
+            Result += C;
+        }
+        Result += u'"';
+    } else {
+        Result = Argument;
+    }
+    return Result.replace(u'%', QStringLiteral("%%"));
+}
+
+// --- The key store ---
+
+TFileTypeRegistry::TFileTypeRegistry(const TXdgFolders& Folders) : FFolders(Folders) {}
+
+TFileTypeRegistry::~TFileTypeRegistry() {
+    if (FDirty)
+        Flush();
+}
+
+QString TFileTypeRegistry::KeyFileName() const {
+    return FFolders.ConfigHome + QStringLiteral("/pelo/file-types.ini");
+}
+
+QString TFileTypeRegistry::ApplicationsFolder() const {
+    return FFolders.DataHome + QStringLiteral("/applications");
+}
+
+QString TFileTypeRegistry::MimeAppsFileName() const {
+    return FFolders.ConfigHome + QStringLiteral("/mimeapps.list");
+}
+
+QString TFileTypeRegistry::DesktopId(const QString& Verb) {
+    QString Name = Verb.toLower();
+    for (QChar& C : Name)
+        if (!((C >= u'a' && C <= u'z') || (C >= u'0' && C <= u'9') || C == u'_' || C == u'-'))
+            C = u'_';
+    return DesktopIdPrefix + Name + QStringLiteral(".desktop");
+}
+
+QStringList TFileTypeRegistry::MimeTypesOf(const QString& Extension) {
+    static const std::map<QString, QStringList> Types{
+        {QStringLiteral(".gif"), {QStringLiteral("image/gif")}},
+        {QStringLiteral(".jpg"), {QStringLiteral("image/jpeg"), QStringLiteral("image/pjpeg")}},
+        {QStringLiteral(".jpeg"), {QStringLiteral("image/jpeg"), QStringLiteral("image/pjpeg")}},
+        {QStringLiteral(".bmp"),
+         {QStringLiteral("image/bmp"), QStringLiteral("image/x-bmp"),
+          QStringLiteral("image/x-ms-bmp")}},
+        {QStringLiteral(".ico"),
+         {QStringLiteral("image/vnd.microsoft.icon"), QStringLiteral("image/x-icon"),
+          QStringLiteral("image/ico")}},
+        {QStringLiteral(".emf"),
+         {QStringLiteral("image/emf"), QStringLiteral("image/x-emf"),
+          QStringLiteral("application/x-emf")}},
+        {QStringLiteral(".wmf"),
+         {QStringLiteral("image/wmf"), QStringLiteral("image/x-wmf"),
+          QStringLiteral("application/x-wmf"), QStringLiteral("application/x-msmetafile")}},
+    };
+    const auto Found = Types.find(Extension.toLower());
+    return Found == Types.end() ? QStringList() : Found->second;
+}
+
+bool TFileTypeRegistry::KeyExists(const QString& Key) const {
+    return TIniFile(KeyFileName()).ValueExists(NormalKey(Key), DefaultValue);
+}
+
+bool TFileTypeRegistry::CanReadKey(const QString& Key) const {
+    return QFileInfo(KeyFileName()).isReadable() && KeyExists(Key);
+}
+
+bool TFileTypeRegistry::CreateKey(const QString& Key) {
+    TIniFile Keys(KeyFileName());
+    Keys.SetCreateFolderOnWrite(true);
+    const QStringList Parts = NormalKey(Key).split(u'\\', Qt::SkipEmptyParts);
+    if (Parts.isEmpty())
+        return false;
+    QString Path;
+    try {
+        for (const QString& Part : Parts) {
+            Path = Path.isEmpty() ? Part : Path + u'\\' + Part;
+            if (!Keys.ValueExists(Path, DefaultValue)) {
+                Keys.WriteString(Path, DefaultValue, QString());
+                FDirty = true;
+            }
+        }
+    } catch (const EIniFileException&) {
+        return false;
+    }
+    return true;
+}
+
+QString TFileTypeRegistry::ReadDefault(const QString& Key) const {
+    return TIniFile(KeyFileName()).ReadString(NormalKey(Key), DefaultValue, QString());
+}
+
+bool TFileTypeRegistry::WriteDefault(const QString& Key, const QString& Value) {
+    if (!CreateKey(Key))
+        return false;
+    if (ReadDefault(Key) == Value)
+        return true;
+    TIniFile Keys(KeyFileName());
+    try {
+        Keys.WriteString(NormalKey(Key), DefaultValue, Value);
+    } catch (const EIniFileException&) {
+        return false;
+    }
+    FDirty = true;
+    return true;
+}
+
+QStringList TFileTypeRegistry::SubKeyNames(const QString& Key) const {
+    const QString Parent = NormalKey(Key);
+    QStringList Names;
+    for (const QString& Section : TIniFile(KeyFileName()).ReadSections()) {
+        const QString Normal = NormalKey(Section);
+        if (!IsUnder(Normal, Parent))
+            continue;
+        const QString Child = Normal.mid(Parent.size() + 1).section(u'\\', 0, 0);
+        if (!Names.contains(Child, Qt::CaseInsensitive))
+            Names.append(Child);
+    }
+    std::sort(Names.begin(), Names.end(), [](const QString& A, const QString& B) {
+        return A.compare(B, Qt::CaseInsensitive) < 0;
+    });
+    return Names;
+}
+
+bool TFileTypeRegistry::DeleteKey(const QString& Key) {
+    const QString Target = NormalKey(Key);
+    if (Target.isEmpty())
+        return false;
+    TIniFile Keys(KeyFileName());
+    try {
+        for (const QString& Section : Keys.ReadSections()) {
+            const QString Normal = NormalKey(Section);
+            if (Normal.compare(Target, Qt::CaseInsensitive) == 0 || IsUnder(Normal, Target)) {
+                Keys.EraseSection(Section);
+                FDirty = true;
+            }
+        }
+    } catch (const EIniFileException&) {
+        return false;
+    }
+    return !KeyExists(Target);
+}
+
+void TFileTypeRegistry::Flush() {
+    FDirty = false;
+    FProblem.clear();
+    UpdateDesktop();
+}
+
+// --- The desktop mirror ---
+
+struct TFileTypeRegistry::TMirror {
+    TFileTypeRegistry& Registry;
+    // What we added outside our key file: desktop ids, and the mimeapps.list lines and group we
+    // created, so that removing takes away exactly those.
+    TIniFile Record;
+
+    explicit TMirror(TFileTypeRegistry& Owner)
+        : Registry(Owner),
+          Record(Owner.FFolders.ConfigHome + QStringLiteral("/pelo/desktop-entries.ini")) {
+        Record.SetCreateFolderOnWrite(true);
+    }
+
+    // Every verb of every extension key, by desktop id.
+    std::map<QString, TVerbEntry> WantedEntries() const {
+        std::map<QString, TVerbEntry> Entries;
+        TIniFile Keys(Registry.KeyFileName());
+        for (const QString& Section : Keys.ReadSections()) {
+            const QString Extension = NormalKey(Section);
+            if (!Extension.startsWith(u'.') || Extension.contains(u'\\'))
+                continue;
+            const QStringList Types = MimeTypesOf(Extension);
+            const QString Class = Registry.ReadDefault(Extension);
+            if (Types.isEmpty() || Class.isEmpty())
+                continue;
+            const QString Shell = Class + QStringLiteral("\\shell");
+            for (const QString& Verb : Registry.SubKeyNames(Shell)) {
+                const QString VerbKey = Shell + u'\\' + Verb;
+                const QString CommandKey = VerbKey + QStringLiteral("\\Command");
+                if (!Registry.KeyExists(CommandKey))
+                    continue;
+                TVerbEntry& Entry = Entries[DesktopId(Verb)];
+                if (Entry.Caption.isEmpty()) {
+                    const QString Text = Registry.ReadDefault(VerbKey);
+                    Entry.Caption = Text.isEmpty() ? Verb : Text;
+                    QString Parameters;
+                    SplitCommandLine(Registry.ReadDefault(CommandKey).trimmed(), Entry.Program,
+                                     Parameters);
+                }
+                for (const QString& Type : Types)
+                    if (!Entry.MimeTypes.contains(Type))
+                        Entry.MimeTypes.append(Type);
+                if (!Entry.Canonical.contains(Types.front()))
+                    Entry.Canonical.append(Types.front());
+            }
+        }
+        // An entry with no program cannot be started: it is not offered.
+        std::erase_if(Entries, [](const auto& Item) { return Item.second.Program.isEmpty(); });
+        return Entries;
+    }
+
+    static QByteArray DesktopFile(const TVerbEntry& Entry) {
+        QString Text = QStringLiteral("[Desktop Entry]\nType=Application\n");
+        Text += QStringLiteral("Name=") + EscapeDesktopValue(Entry.Caption) + u'\n';
+        Text += QStringLiteral("Exec=") +
+                EscapeDesktopValue(QuoteExecArgument(Entry.Program) + QStringLiteral(" %f")) +
+                u'\n';
+        Text += QStringLiteral("MimeType=") + Entry.MimeTypes.join(u';') + QStringLiteral(";\n");
+        Text += QStringLiteral("NoDisplay=true\nTerminal=false\n");
+        return Text.toUtf8();
+    }
+
+    // Writes and removes our desktop entries; true when the folder changed.
+    bool UpdateEntries(const std::map<QString, TVerbEntry>& Wanted, QString& Problem) {
+        const QString Folder = Registry.ApplicationsFolder();
+        bool Changed = false;
+        for (const auto& [Id, Entry] : Wanted) {
+            const QString FileName = Folder + u'/' + Id;
+            const QByteArray Content = DesktopFile(Entry);
+            QFile Existing(FileName);
+            if (Existing.open(QIODevice::ReadOnly) && Existing.read(64 * 1024) == Content)
+                continue;
+            Existing.close();
+            // Recorded first: an entry on disk is always one we know to remove.
+            try {
+                Record.WriteBool(QStringLiteral("Entries"), Id, true);
+            } catch (const EIniFileException& Error) {
+                Problem = QString::fromStdString(Error.Message());
+                continue;
+            }
+            if (!QDir().mkpath(Folder) || !WriteFileAtomically(FileName, Content)) {
+                Problem = QStringLiteral("Unable to write to %1").arg(FileName);
+                continue;
+            }
+            Changed = true;
+        }
+        for (const QString& Id : Record.ReadSection(QStringLiteral("Entries"))) {
+            if (Wanted.count(Id) != 0)
+                continue;
+            const QString FileName = Folder + u'/' + Id;
+            if (QFileInfo::exists(FileName)) {
+                if (!QFile::remove(FileName)) {
+                    Problem = QStringLiteral("Unable to remove %1").arg(FileName);
+                    continue;
+                }
+                Changed = true;
+            }
+            try {
+                Record.DeleteKey(QStringLiteral("Entries"), Id);
+            } catch (const EIniFileException& Error) {
+                Problem = QString::fromStdString(Error.Message());
+            }
+        }
+        return Changed;
+    }
+
+    // Brings "Added Associations" in line with Wanted; leaves the file untouched (and says so)
+    // when it cannot be parsed.
+    void UpdateMimeApps(const std::map<QString, TVerbEntry>& Wanted, QString& Problem) {
+        // Our ids: those wanted now and those recorded from earlier runs.
+        std::set<QString> Ours;
+        std::map<QString, std::set<QString>> WantedIds; // MIME type -> our ids wanted there
+        for (const auto& [Id, Entry] : Wanted) {
+            Ours.insert(Id);
+            for (const QString& Type : Entry.Canonical)
+                WantedIds[Type].insert(Id);
+        }
+        for (const QString& Id : Record.ReadSection(QStringLiteral("Entries")))
+            Ours.insert(Id);
+        if (Ours.empty())
+            return;
+
+        const QString FileName = Registry.MimeAppsFileName();
+        const QFileInfo Info(FileName);
+        QByteArray Content;
+        if (Info.exists()) {
+            QFile File(FileName);
+            if (!Info.isFile() || Info.size() > MaxMimeAppsSize ||
+                !File.open(QIODevice::ReadOnly)) {
+                Problem =
+                    QStringLiteral("%1 could not be read; it was left unchanged.").arg(FileName);
+                return;
+            }
+            Content = File.readAll();
+        }
+        std::vector<TListLine> Lines;
+        if (!Parse(Content, Lines)) {
+            Problem =
+                QStringLiteral("%1 could not be parsed; it was left unchanged.").arg(FileName);
+            return;
+        }
+        const QByteArray Break =
+            Content.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+        const QString RecordSection = QStringLiteral("MimeApps");
+
+        // The first "Added Associations" group: its header and one past its last line.
+        auto FindGroup = [&](size_t& Header, size_t& End) {
+            for (size_t I = 0; I < Lines.size(); ++I) {
+                if (Lines[I].Kind != TListLine::Group || Lines[I].Name != AddedAssociations)
+                    continue;
+                Header = I;
+                End = I + 1;
+                while (End < Lines.size() && Lines[End].Kind != TListLine::Group)
+                    ++End;
+                return true;
+            }
+            return false;
+        };
+        size_t Header = 0;
+        size_t End = 0;
+        bool HasGroup = FindGroup(Header, End);
+        bool Changed = false;
+
+        // Remove our ids where they are no longer wanted.
+        if (HasGroup) {
+            for (size_t I = End; I-- > Header + 1;) {
+                TListLine& Line = Lines[I];
+                if (Line.Kind != TListLine::Key)
+                    continue;
+                QStringList Ids = Line.Value.split(u';');
+                const qsizetype Before = Ids.size();
+                Ids.removeIf([&](const QString& Id) {
+                    const QString Trimmed = Id.trimmed();
+                    const auto Wants = WantedIds.find(Line.Name);
+                    return Ours.count(Trimmed) != 0 &&
+                           (Wants == WantedIds.end() || Wants->second.count(Trimmed) == 0);
+                });
+                if (Ids.size() == Before)
+                    continue;
+                Changed = true;
+                const QString Value = Ids.join(u';');
+                const QString Key = QStringLiteral("Line.") + Line.Name;
+                if (Value.isEmpty() && Record.ReadBool(RecordSection, Key, false)) {
+                    Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(I));
+                    --End;
+                } else {
+                    Line.Value = Value;
+                    Line.Text = (Line.Name + u'=' + Value).toUtf8();
+                }
+            }
+        }
+        // Add our ids where they are wanted and missing.
+        std::vector<std::pair<QString, QString>> CreatedLines;
+        bool CreatedGroup = false;
+        for (const auto& [Type, Ids] : WantedIds) {
+            for (const QString& Id : Ids) {
+                if (!HasGroup) {
+                    TListLine Group;
+                    Group.Kind = TListLine::Group;
+                    Group.Name = AddedAssociations;
+                    Group.Text = '[' + AddedAssociations.toUtf8() + ']';
+                    Lines.push_back(Group);
+                    Header = Lines.size() - 1;
+                    End = Lines.size();
+                    HasGroup = true;
+                    CreatedGroup = true;
+                }
+                size_t Found = End;
+                for (size_t I = Header + 1; I < End; ++I)
+                    if (Lines[I].Kind == TListLine::Key && Lines[I].Name == Type)
+                        Found = I;
+                if (Found == End) {
+                    size_t After = Header;
+                    for (size_t I = Header + 1; I < End; ++I)
+                        if (Lines[I].Kind == TListLine::Key)
+                            After = I;
+                    TListLine Line;
+                    Line.Kind = TListLine::Key;
+                    Line.Name = Type;
+                    Line.Value = Id + u';';
+                    Line.Text = (Type + u'=' + Line.Value).toUtf8();
+                    Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(After + 1), Line);
+                    ++End;
+                    CreatedLines.emplace_back(Type, Id);
+                    Changed = true;
+                    continue;
+                }
+                TListLine& Line = Lines[Found];
+                bool Present = false;
+                for (const QString& Existing : Line.Value.split(u';'))
+                    Present = Present || Existing.trimmed() == Id;
+                if (Present)
+                    continue;
+                if (!Line.Value.isEmpty() && !Line.Value.endsWith(u';'))
+                    Line.Value += u';';
+                Line.Value += Id + u';';
+                Line.Text = (Line.Name + u'=' + Line.Value).toUtf8();
+                Changed = true;
+            }
+        }
+        // A group we created and emptied goes too.
+        if (HasGroup && !CreatedGroup &&
+            Record.ReadBool(RecordSection, QStringLiteral("Group"), false)) {
+            bool Empty = true;
+            for (size_t I = Header + 1; I < End; ++I)
+                Empty = Empty && Lines[I].Kind != TListLine::Key;
+            if (Empty) {
+                Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(Header));
+                Changed = true;
+            }
+        }
+        if (!Changed)
+            return;
+
+        QByteArray NewContent;
+        for (const TListLine& Line : Lines)
+            NewContent += Line.Text + Break;
+        try {
+            // Recorded before the file changes, so that a failure leaves nothing unrecorded.
+            if (CreatedGroup)
+                Record.WriteBool(RecordSection, QStringLiteral("Group"), true);
+            for (const auto& [Type, Id] : CreatedLines)
+                Record.WriteBool(RecordSection, QStringLiteral("Line.") + Type, true);
+            if (!Info.exists())
+                Record.WriteBool(RecordSection, QStringLiteral("File"), true);
+        } catch (const EIniFileException& Error) {
+            Problem = QString::fromStdString(Error.Message());
+            return;
+        }
+        const bool RemoveFile =
+            Record.ReadBool(RecordSection, QStringLiteral("File"), false) && Lines.empty();
+        if (RemoveFile ? !QFile::remove(FileName)
+                       : !(QDir().mkpath(Info.absolutePath()) &&
+                           WriteFileAtomically(FileName, NewContent))) {
+            Problem = QStringLiteral("Unable to write to %1").arg(FileName);
+            return;
+        }
+        // Forget what is gone.
+        try {
+            for (const QString& Key : Record.ReadSection(RecordSection)) {
+                if (!Key.startsWith(QStringLiteral("Line."), Qt::CaseInsensitive))
+                    continue;
+                const QString Type = Key.mid(5);
+                bool Present = false;
+                for (const TListLine& Line : Lines)
+                    Present = Present || (Line.Kind == TListLine::Key && Line.Name == Type);
+                if (!Present)
+                    Record.DeleteKey(RecordSection, Key);
+            }
+            bool GroupPresent = false;
+            for (const TListLine& Line : Lines)
+                GroupPresent = GroupPresent ||
+                               (Line.Kind == TListLine::Group && Line.Name == AddedAssociations);
+            if (!GroupPresent)
+                Record.DeleteKey(RecordSection, QStringLiteral("Group"));
+            if (RemoveFile)
+                Record.DeleteKey(RecordSection, QStringLiteral("File"));
+        } catch (const EIniFileException& Error) {
+            Problem = QString::fromStdString(Error.Message());
+        }
+    }
+
+    // Lines of a key file: blank lines, "#" comments, "[group]" headers and "key=value" lines,
+    // in UTF-8. Anything else means the file is not one we understand.
+    static bool Parse(const QByteArray& Content, std::vector<TListLine>& Lines) {
+        QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString Text = Decoder.decode(Content);
+        if (Decoder.hasError() || Content.contains('\0'))
+            return false;
+        QByteArrayList Raw = Content.split('\n');
+        if (!Raw.isEmpty() && Raw.back().isEmpty())
+            Raw.removeLast();
+        for (QByteArray& Bytes : Raw) {
+            if (Bytes.endsWith('\r'))
+                Bytes.chop(1);
+            TListLine Line;
+            Line.Text = Bytes;
+            const QString Decoded = QString::fromUtf8(Bytes).trimmed();
+            if (Decoded.isEmpty() || Decoded.startsWith(u'#')) {
+                Line.Kind = TListLine::Other;
+            } else if (Decoded.startsWith(u'[')) {
+                if (!Decoded.endsWith(u']'))
+                    return false;
+                Line.Kind = TListLine::Group;
+                Line.Name = Decoded.mid(1, Decoded.size() - 2);
+            } else if (const qsizetype Equals = Decoded.indexOf(u'='); Equals > 0) {
+                Line.Kind = TListLine::Key;
+                Line.Name = Decoded.first(Equals).trimmed();
+                Line.Value = Decoded.mid(Equals + 1).trimmed();
+            } else {
+                return false;
+            }
+            Lines.push_back(Line);
+        }
+        return true;
+    }
+};
+
+void TFileTypeRegistry::UpdateDesktop() {
+    TMirror Mirror(*this);
+    const std::map<QString, TVerbEntry> Wanted = Mirror.WantedEntries();
+    QString Problem;
+    const bool EntriesChanged = Mirror.UpdateEntries(Wanted, Problem);
+    Mirror.UpdateMimeApps(Wanted, Problem);
+    FProblem = Problem;
+    if (!EntriesChanged)
+        return;
+    // The desktop's cache of which entries open which types; the tool may be absent.
+    const QString Tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+    if (Tool.isEmpty())
+        return;
+    QProcess Process;
+    Process.start(Tool, {ApplicationsFolder()});
+    if (!Process.waitForFinished(10000)) {
+        Process.kill();
+        Process.waitForFinished(1000);
+    }
+}
