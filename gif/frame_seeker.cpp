@@ -18,7 +18,7 @@
 namespace {
 
 // Kept states are spread so that there are about this many, however long the animation...
-constexpr int TargetKeyframeCount = 32;
+constexpr int TargetKeyframeCount = 64;
 // ...but never closer than this, nor further apart than the longest replay a step may take.
 constexpr int MinimumKeyframeInterval = 8;
 constexpr int MaximumKeyframeInterval = 64;
