@@ -51,6 +51,10 @@ public:
     // subject, opened by the desktop's mail program.
     static QString MailUrl(const QString& Address, const QString& Subject);
 
+    // Sizes the window and places its parts for the texts they hold (run at creation; again
+    // after a text is changed).
+    void LayoutParts();
+
 protected:
     void showEvent(QShowEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -59,7 +63,6 @@ protected:
 private:
     void FormCreate();
     void FormShow();
-    void LayoutParts();
     void lklContactEMailClick();
     void lklContactWWWClick();
     void Img_AP_IconDblClick();

@@ -65,27 +65,27 @@ QMessageBox::Icon IconOf(unsigned Flags) {
     }
 }
 
-// A box without an escape answer (Abort, Retry, Ignore) must be answered with a button: Esc and
-// the window's close button do nothing.
+// Esc answers with the box's escape button; a box without one (Abort, Retry, Ignore) must be
+// answered with a button: Esc and the window's close button do nothing there.
 class TMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
-    bool FNeedsButton = false;
+    QAbstractButton* FEscape = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override {
-        if (FNeedsButton && Event->key() == Qt::Key_Escape) {
+        if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
             Event->accept();
+            if (FEscape)
+                FEscape->click();
             return;
         }
         QMessageBox::keyPressEvent(Event);
     }
     void closeEvent(QCloseEvent* Event) override {
-        if (FNeedsButton) {
-            Event->ignore();
-            return;
-        }
-        QMessageBox::closeEvent(Event);
+        Event->ignore();
+        if (FEscape)
+            FEscape->click();
     }
 };
 
@@ -112,16 +112,15 @@ int ShowBox(const QStringList& Lines, unsigned Flags, const QString& Caption) {
     case MB_OKCANCEL:
     case MB_YESNOCANCEL:
     case MB_RETRYCANCEL:
-        Box.setEscapeButton(Box.button(QMessageBox::Cancel));
+        Box.FEscape = Box.button(QMessageBox::Cancel);
         break;
     case MB_YESNO:
-        Box.setEscapeButton(Box.button(QMessageBox::No));
+        Box.FEscape = Box.button(QMessageBox::No);
         break;
     case MB_ABORTRETRYIGNORE:
-        Box.FNeedsButton = true;
         break;
     default:
-        Box.setEscapeButton(Widgets[0]);
+        Box.FEscape = Widgets[0];
         break;
     }
     Box.exec();

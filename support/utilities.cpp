@@ -72,6 +72,16 @@ TFileTime FileTimeOfTimespec(const struct statx_timestamp& Time) {
     return static_cast<TFileTime>(Ticks) + FileTimeEpochOffset;
 }
 
+// Read-only as a file manager shows it: no write permission for anyone, or none for this user.
+// The first also holds for root, whom access() lets write anything.
+bool IsReadOnly(const QByteArray& Native) {
+    struct stat Status {};
+    if (::stat(Native.constData(), &Status) != 0)
+        return false;
+    return (Status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           ::access(Native.constData(), W_OK) != 0;
+}
+
 QString IoErrorText(const QString& Full, int Code, const QString& Suffix) {
     return QStringLiteral("\"%1\"\r%2%3 (%4).")
         .arg(Full, SystemMessage(Code), Suffix, QString::number(Code));
@@ -211,7 +221,7 @@ TFindRecord FindFileInfo(const QString& Path) {
         Record.Attributes |= faDirectory;
     else
         Record.Attributes |= faArchive;
-    if (::access(Native.constData(), W_OK) != 0)
+    if (IsReadOnly(Native))
         Record.Attributes |= faReadOnly;
     if (Record.Name.startsWith(u'.'))
         Record.Attributes |= faHidden;
@@ -310,7 +320,7 @@ bool PrepareFileForWrite(const QString& Name) {
         Full = Info.absolutePath();
         Code = 3;
     } else if (Info.exists() || Info.isSymLink()) {
-        if (!Info.isSymLink() && (Info.isDir() || !Info.isWritable())) {
+        if (!Info.isSymLink() && (Info.isDir() || IsReadOnly(QFile::encodeName(Full)))) {
             Suffix = QStringLiteral(" [read only]");
             Code = 19;
         } else if (::unlink(QFile::encodeName(Full).constData()) == 0) {

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "platform/exceptions.h"
+#include "support/drop_file_panel.h"
+
+namespace {
+
+std::unique_ptr<QMimeData> Urls(const QList<QUrl>& List) {
+    auto Data = std::make_unique<QMimeData>();
+    Data->setUrls(List);
+    return Data;
+}
+
+std::unique_ptr<QMimeData> PlainText(const QString& Text) {
+    auto Data = std::make_unique<QMimeData>();
+    Data->setText(Text);
+    return Data;
+}
+
+bool DragEnterAccepted(TKx_PanelDropFile& Panel, const QMimeData* Data) {
+    QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, Data, Qt::LeftButton, Qt::NoModifier);
+    Enter.setAccepted(false);
+    QApplication::sendEvent(&Panel, &Enter);
+    return Enter.isAccepted();
+}
+
+bool Drop(TKx_PanelDropFile& Panel, const QMimeData* Data) {
+    QDropEvent Event(QPointF(7, 9), Qt::CopyAction, Data, Qt::LeftButton, Qt::NoModifier);
+    Event.setAccepted(false);
+    QApplication::sendEvent(&Panel, &Event);
+    return Event.isAccepted();
+}
+
+class DropFilePanel : public testing::Test {
+protected:
+    void SetUp() override {
+        Panel.resize(100, 100);
+        Panel.OnDropFiles = [this](TWMDropFiles& Msg) {
+            Received.push_back(Msg);
+            Msg.Result = 0;
+        };
+    }
+    TKx_PanelDropFile Panel;
+    std::vector<TWMDropFiles> Received;
+};
+
+TEST(DropFilePanelAccept, NeedsAHandler) {
+    TKx_PanelDropFile Panel;
+    EXPECT_FALSE(Panel.Accept());
+    EXPECT_FALSE(Panel.acceptDrops());
+    try {
+        Panel.SetAccept(true);
+        FAIL() << "accepted without a handler";
+    } catch (const EInvalidOperation& Error) {
+        EXPECT_EQ(Error.Message(), "Método Drop não definido");
+    }
+    EXPECT_FALSE(Panel.Accept());
+    EXPECT_FALSE(Panel.acceptDrops());
+    Panel.SetAccept(false); // same value: nothing, no error
+    EXPECT_FALSE(Panel.Accept());
+}
+
+TEST_F(DropFilePanel, DeliversLocalFilesInOrder) {
+    Panel.SetAccept(true);
+    Panel.SetAccept(true);
+    EXPECT_TRUE(Panel.acceptDrops());
+    const auto Data = Urls({QUrl::fromLocalFile(QStringLiteral("/tmp/b picture.gif")),
+                            QUrl::fromLocalFile(QStringLiteral("/tmp/a.GIF"))});
+    EXPECT_TRUE(DragEnterAccepted(Panel, Data.get()));
+    EXPECT_TRUE(Drop(Panel, Data.get()));
+    ASSERT_EQ(Received.size(), 1u);
+    EXPECT_EQ(Received[0].Msg, WM_DROPFILES);
+    EXPECT_EQ(Received[0].Drop.Files,
+              QStringList({QStringLiteral("/tmp/b picture.gif"), QStringLiteral("/tmp/a.GIF")}));
+    EXPECT_EQ(Received[0].Drop.Point, QPoint(7, 9));
+}
+
+TEST_F(DropFilePanel, RefusesOtherKinds) {
+    Panel.SetAccept(true);
+    const auto Web = Urls({QUrl(QStringLiteral("https://www.varnholt.example/a.gif"))});
+    const auto Mixed = Urls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.gif")),
+                             QUrl(QStringLiteral("https://www.varnholt.example/b.gif"))});
+    const auto Text = PlainText(QStringLiteral("/tmp/a.gif"));
+    const auto Empty = std::make_unique<QMimeData>();
+    for (const QMimeData* Data : {Web.get(), Mixed.get(), Text.get(), Empty.get()}) {
+        EXPECT_FALSE(DragEnterAccepted(Panel, Data)) << Data->formats().join(u',').toStdString();
+        EXPECT_FALSE(Drop(Panel, Data));
+    }
+    EXPECT_TRUE(Received.empty());
+}
+
+TEST_F(DropFilePanel, NothingWhileNotAccepting) {
+    const auto Data = Urls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.gif"))});
+    EXPECT_FALSE(DragEnterAccepted(Panel, Data.get()));
+    EXPECT_FALSE(Drop(Panel, Data.get()));
+    Panel.SetAccept(true);
+    Panel.SetAccept(false);
+    EXPECT_FALSE(Panel.acceptDrops());
+    EXPECT_FALSE(DragEnterAccepted(Panel, Data.get()));
+    EXPECT_FALSE(Drop(Panel, Data.get()));
+    EXPECT_TRUE(Received.empty());
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// Answers message boxes unattended into a log file of the test's own, and reads the log back.
+#pragma once
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "support/message_boxes.h"
+
+class TUnattendedLog {
+public:
+    TUnattendedLog() {
+        MsgLog().SetLogFileName(FDir.filePath(QStringLiteral("pelo.log")));
+        MsgLog().SetUnattended(true);
+    }
+    ~TUnattendedLog() { MsgLog().SetUnattended(false); }
+    TUnattendedLog(const TUnattendedLog&) = delete;
+    TUnattendedLog& operator=(const TUnattendedLog&) = delete;
+
+    // The log's lines without their CR LF ends.
+    QStringList Lines() const {
+        QFile File(MsgLog().LogFileName());
+        if (!File.open(QIODevice::ReadOnly))
+            return {};
+        QStringList Lines = QString::fromUtf8(File.readAll()).split(QStringLiteral("\r\n"));
+        if (!Lines.isEmpty() && Lines.back().isEmpty())
+            Lines.removeLast();
+        return Lines;
+    }
+    QString Text() const { return Lines().join(u'\n'); }
+
+private:
+    QTemporaryDir FDir;
+};
