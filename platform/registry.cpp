@@ -411,17 +411,16 @@ struct TFileTypeRegistry::TMirror {
 
     // Brings "Added Associations" in line with Wanted; leaves the file untouched (and says so)
     // when it cannot be parsed.
-    void UpdateMimeApps(const std::map<QString, TVerbEntry>& Wanted, QString& Problem) {
+    void UpdateMimeApps(const std::map<QString, TVerbEntry>& Wanted, const QStringList& Known,
+                        QString& Problem) {
         // Our ids: those wanted now and those recorded from earlier runs.
-        std::set<QString> Ours;
+        std::set<QString> Ours(Known.begin(), Known.end());
         std::map<QString, std::set<QString>> WantedIds; // MIME type -> our ids wanted there
         for (const auto& [Id, Entry] : Wanted) {
             Ours.insert(Id);
             for (const QString& Type : Entry.Canonical)
                 WantedIds[Type].insert(Id);
         }
-        for (const QString& Id : Record.ReadSection(QStringLiteral("Entries")))
-            Ours.insert(Id);
         if (Ours.empty())
             return;
 
@@ -644,9 +643,11 @@ struct TFileTypeRegistry::TMirror {
 void TFileTypeRegistry::UpdateDesktop() {
     TMirror Mirror(*this);
     const std::map<QString, TVerbEntry> Wanted = Mirror.WantedEntries();
+    // The ids known before the entries are brought up to date, which forgets removed ones.
+    const QStringList Known = Mirror.Record.ReadSection(QStringLiteral("Entries"));
     QString Problem;
     const bool EntriesChanged = Mirror.UpdateEntries(Wanted, Problem);
-    Mirror.UpdateMimeApps(Wanted, Problem);
+    Mirror.UpdateMimeApps(Wanted, Known, Problem);
     FProblem = Problem;
     if (!EntriesChanged)
         return;
