@@ -29,7 +29,7 @@ constexpr int IconSize = 32;
 constexpr int LogoSize = 56;
 constexpr int MakerHeight = 83;
 constexpr int ButtonRowHeight = 34;
-constexpr int ContactWidth = 170;
+constexpr int MinContactWidth = 120;
 
 // Restores the cursor however the scope is left.
 class TWaitCursor {
@@ -72,7 +72,7 @@ QPlainTextEdit* NewMemo(QWidget* Parent) {
     Memo->setReadOnly(true);
     Memo->setFrameShape(QFrame::NoFrame);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo->document()->setDocumentMargin(1);
     QPalette Palette = Memo->palette();
@@ -80,6 +80,20 @@ QPlainTextEdit* NewMemo(QWidget* Parent) {
     Memo->setPalette(Palette);
     Memo->viewport()->setCursor(Qt::ArrowCursor);
     return Memo;
+}
+
+// The window's own font with every property set, so that parts inside the bold group boxes do
+// not inherit the groups' font.
+QFont PlainFont(const QFont& Base) {
+    QFont Font = Base;
+    Font.setBold(false);
+    Font.setItalic(false);
+    if (Base.pixelSize() > 0)
+        Font.setPixelSize(Base.pixelSize());
+    else
+        Font.setPointSizeF(Base.pointSizeF());
+    Font.setFamilies(Base.families().isEmpty() ? QStringList{Base.family()} : Base.families());
+    return Font;
 }
 
 QFont GroupFont(const QFont& Base) {
@@ -121,7 +135,7 @@ TKX_FormAbout::TKX_FormAbout(QWidget* Parent) : QDialog(Parent) {
     for (QWidget* Part :
          {static_cast<QWidget*>(Label_Ap_Version), static_cast<QWidget*>(Label_Ap_Copyright),
           static_cast<QWidget*>(Memo_AP_Info)})
-        Part->setFont(font());
+        Part->setFont(PlainFont(font()));
 
     GB_Maker = new QGroupBox(PanelOuter);
     GB_Maker->setFont(GroupFont(font()));
@@ -142,7 +156,7 @@ TKX_FormAbout::TKX_FormAbout(QWidget* Parent) : QDialog(Parent) {
          {static_cast<QWidget*>(Memo_Address), static_cast<QWidget*>(Label_Telephone),
           static_cast<QWidget*>(Label_Fax), static_cast<QWidget*>(lklContactEMail),
           static_cast<QWidget*>(lklContactWWW)})
-        Part->setFont(font());
+        Part->setFont(PlainFont(font()));
 
     PanelButtons = new QFrame(PanelOuter);
     B_Ok = new QPushButton(QStringLiteral("&Ok"), PanelButtons);
@@ -215,7 +229,7 @@ void TKX_FormAbout::FormCreate() {
 }
 
 void TKX_FormAbout::LayoutParts() {
-    const QFontMetrics TextMetrics(font());
+    const QFontMetrics TextMetrics(Memo_Address->font());
     const int Inset = OuterBorder + PanelOuter->frameWidth();
     const int InnerWidth = ClientWidth - 2 * Inset;
 
@@ -233,6 +247,14 @@ void TKX_FormAbout::LayoutParts() {
     const QMargins MakerMargins = GB_Maker->contentsMargins();
     const int LogoColumn = LogoSize + 2 * PanelBorder;
     const int AddressLeft = MakerMargins.left() + LogoColumn;
+    int ContactWidth = MinContactWidth;
+    for (const QLabel* Line :
+         {static_cast<QLabel*>(Label_Telephone), static_cast<QLabel*>(Label_Fax),
+          static_cast<QLabel*>(lklContactEMail), static_cast<QLabel*>(lklContactWWW)})
+        if (!Line->text().isEmpty())
+            ContactWidth = std::max(ContactWidth, Line->sizeHint().width() + 2 * PanelBorder);
+    // The address keeps at least a third of the group.
+    ContactWidth = std::min(ContactWidth, (InnerWidth - AddressLeft) * 2 / 3);
     const int AddressWidth =
         InnerWidth - AddressLeft - ContactWidth - MakerMargins.right() - PanelBorder;
     int MakerGroupHeight = MakerHeight;
