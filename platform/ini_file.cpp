@@ -30,6 +30,7 @@ struct TParsedLine {
     TLineKind Kind = TLineKind::Other;
     QByteArrayView Name;  // section or key name, blanks trimmed
     QByteArrayView Value; // key value, blanks trimmed
+    qsizetype AfterEquals = 0; // where the raw value starts in the content
 };
 
 bool IsBlank(char C) {
@@ -72,6 +73,7 @@ std::vector<TParsedLine> ParseLines(const QByteArray& Content) {
             qsizetype Equals = Text.indexOf('=');
             if (Equals > 0) {
                 Parsed.Kind = TLineKind::Key;
+                Parsed.AfterEquals = (Text.data() - All.data()) + Equals + 1;
                 Parsed.Name = Trimmed(Text.first(Equals));
                 Parsed.Value = Trimmed(Text.sliced(Equals + 1));
             }
@@ -259,8 +261,9 @@ void TIniFile::WriteString(const QString& Section, const QString& Ident, const Q
             Content += Break;
         Content += '[' + SingleLine(Section) + ']' + Break + KeyLine + Break;
     } else if (const std::optional<size_t> Key = FindKey(Lines, *Range, Ident)) {
-        const TLine& Line = Lines[*Key].Line;
-        Content.replace(Line.Begin, Line.End - Line.Begin, KeyLine);
+        // Only the value changes: the key keeps its spelling and indentation.
+        const TParsedLine& Line = Lines[*Key];
+        Content.replace(Line.AfterEquals, Line.Line.End - Line.AfterEquals, SingleLine(Value));
     } else {
         // After the section's last key, so that blank lines and comments before the next
         // section stay where they are.

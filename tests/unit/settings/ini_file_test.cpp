@@ -133,17 +133,18 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
     Write(Before);
     TIniFile Ini(Path());
     Ini.WriteBool("main", "LOOP", false);
-    EXPECT_EQ(Read(), QByteArray(Before).replace("Loop=1", "LOOP=0"));
+    EXPECT_EQ(Read(), QByteArray(Before).replace("Loop=1", "Loop=0"));
 
     Ini.WriteInteger("Main", "ToolBarPos", 3); // new key after the section's last key
     Ini.WriteInteger("Toolbar", "AnimationSpeed", 4);
+    Ini.WriteInteger("MAIN", "statusbar", 0); // spelling and blanks before the value stay
     Ini.WriteString("Main Window", "Win.State", "2"); // new section at the end
     EXPECT_EQ(Read(), QByteArray("; a comment\r\n"
                                  "orphan=before any section\r\n"
                                  "[Main]\r\n"
-                                 "  StatusBar = 1 \r\n"
+                                 "  StatusBar =0\r\n"
                                  "junk line without equals\r\n"
-                                 "LOOP=0\r\n"
+                                 "Loop=0\r\n"
                                  "ToolBarPos=3\r\n"
                                  "\r\n"
                                  "[Toolbar]\r\n"
