@@ -21,6 +21,7 @@ constexpr TErrorText Texts[] = {
     {5, "Access is denied"},
     {6, "The file handle is invalid"},
     {8, "Not enough memory"},
+    {13, "The data is invalid"},
     {17, "The file cannot be moved to another file system"},
     {19, "The file or medium is write-protected"},
     {32, "The file is in use by another process"},

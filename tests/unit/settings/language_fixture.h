@@ -1,0 +1,127 @@
+// A language manager over temporary folders, a main window that keeps its texts in a table, and
+// message boxes answered unattended into a log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QWidget>
+
+#include "settings/language_manager.h"
+#include "settings/main_window_link.h"
+#include "settings/text_catalogue.h"
+#include "support/link_label.h"
+#include "support/message_catalogue.h"
+#include "tests/unit/support/unattended_log.h"
+
+class TTextWindow : public TMainWindowLink {
+public:
+    TTextWindow() { ApplyInternalTexts(); }
+
+    void SetBackColor(TColor) override {}
+    TColor BackColor() const override { return 0; }
+    void SetCommentsVisible(bool) override {}
+    bool CommentsVisible() const override { return true; }
+    void SetSpeedIndex(int) override {}
+    int SpeedIndex() const override { return 2; }
+    void SetZoomMode(TZoomMode) override {}
+    TZoomMode ZoomMode() const override { return zmActualSize; }
+    void RefreshHints() override {}
+    void SetToolBarPosition(TToolBarPosition) override {}
+    void SetToolBarBorders(bool, bool, bool, bool) override {}
+    void SetStatusBarVisible(bool) override {}
+    void SetShowHints(bool) override {}
+    void SetMinClientSize(int, int) override {}
+    int MinClientWidth() const override { return -1; }
+    int MinClientHeight() const override { return -1; }
+
+    int LanguageID() const override { return FId; }
+    QString LanguageName() const override { return FName; }
+    bool LanguageInternal() const override { return FInternal; }
+    void SetLanguage(int Id, const QString& Name, bool Internal) override {
+        FId = Id;
+        FName = Name;
+        FInternal = Internal;
+    }
+    void ApplyInternalTexts() override {
+        for (const TCatalogueEntry& Entry : TextCatalogue())
+            SetText(QLatin1String(Entry.Section), QLatin1String(Entry.Key),
+                    QString::fromUtf8(Entry.English));
+        SetLanguage(9, QStringLiteral("Internal (English)"), true);
+        SelectCatalogue(clEnglish);
+        FCredit = QStringLiteral("Pelo © Varnholt - www.varnholt.example");
+    }
+    QString Text(const QString& Section, const QString& Key) const override {
+        return FTexts.value(Section.toLower() + u'/' + Key.toLower());
+    }
+    void SetText(const QString& Section, const QString& Key, const QString& Value) override {
+        FTexts.insert(Section.toLower() + u'/' + Key.toLower(), Value);
+    }
+    QString CreditText() const override { return FCredit; }
+    void SetCreditText(const QString& Text) override { FCredit = Text; }
+    QString ApplicationTitle() const override { return QStringLiteral("Pelo"); }
+
+    QString Text(const TCatalogueEntry& Entry) const {
+        return Text(QLatin1String(Entry.Section), QLatin1String(Entry.Key));
+    }
+
+    int FId = 9;
+    QString FName;
+    bool FInternal = true;
+    QString FCredit;
+    QHash<QString, QString> FTexts;
+};
+
+class LanguageFixture : public testing::Test {
+protected:
+    LanguageFixture() {
+        Combo = new QComboBox(&Window);
+        Button = new QToolButton(&Window);
+        Link = new TKX_LinkLabel(&Window);
+        Link->resize(200, 20);
+        Manager = std::make_unique<TLanguageManager>(Main, Combo, Button, Link, &Window);
+        Manager->SetLanguageFolders({Dir.path()});
+        Manager->OnOpenEditor = [this](const QString& Path) {
+            Edited += Path;
+            return true;
+        };
+        Manager->OnUpdateButtons = [this] { ++ButtonUpdates; };
+    }
+
+    QString PathOf(const QString& Name) const { return Dir.filePath(Name); }
+
+    void WriteFile(const QString& Name, const QByteArray& Content) {
+        QFile File(PathOf(Name));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Content);
+    }
+
+    QStringList ComboTexts() const {
+        QStringList Texts;
+        for (int I = 0; I < Combo->count(); ++I)
+            Texts += Combo->itemText(I);
+        return Texts;
+    }
+
+    // The create-menu item of Id.
+    const TLanguageManager::TLanguage* Language(int Id) const {
+        const int Index = Manager->LanguageIndexOf(Id);
+        return Index < 0 ? nullptr : &Manager->Languages()[Index];
+    }
+
+    QTemporaryDir Dir;
+    TUnattendedLog Log;
+    TTextWindow Main;
+    QWidget Window;
+    QComboBox* Combo = nullptr;
+    QToolButton* Button = nullptr;
+    TKX_LinkLabel* Link = nullptr;
+    std::unique_ptr<TLanguageManager> Manager;
+    QStringList Edited;
+    int ButtonUpdates = 0;
+};

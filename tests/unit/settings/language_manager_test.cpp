@@ -1,0 +1,197 @@
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "language_fixture.h"
+#include "platform/ini_file.h"
+#include "support/locale_ids.h"
+
+namespace {
+
+using LanguageManager = LanguageFixture;
+
+TEST_F(LanguageManager, ListsFilesByTheLocaleTheirNameCarries) {
+    WriteFile(QStringLiteral("Pelo_000407.lng"), "[Main]\n");
+    WriteFile(QStringLiteral("Pelo_000409.LNG"), "[Main]\n");
+    WriteFile(QStringLiteral("Pelo_00beef.lng"), "[Main]\n"); // no such locale
+    WriteFile(QStringLiteral("Pelo_zzzzzz.lng"), "[Main]\n"); // not hexadecimal
+    WriteFile(QStringLiteral("Pelo_000410.txt"), "[Main]\n");
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("Pelo_000416.lng")));
+    Manager->RefreshLanguageList();
+
+    EXPECT_EQ(ComboTexts(),
+              QStringList({QStringLiteral("Internal (English)"), QStringLiteral("German (Germany)"),
+                           QStringLiteral("English (United States)")}));
+    EXPECT_EQ(Combo->currentIndex(), 0); // the active language
+    EXPECT_EQ(Manager->SelectedPath(), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(Link->text(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    EXPECT_FALSE(Link->isEnabled());
+    ASSERT_TRUE(Language(0x0407) && Language(0x0409) && Language(0x0410) && Language(0x0416));
+    EXPECT_FALSE(Language(0x0407)->Item->isEnabled());
+    EXPECT_FALSE(Language(0x0409)->Item->isEnabled());
+    EXPECT_TRUE(Language(0x0410)->Item->isEnabled());
+    EXPECT_TRUE(Language(0x0416)->Item->isEnabled());
+    EXPECT_EQ(Manager->LanguageIndexOf(0xbeef), -1);
+    EXPECT_EQ(Manager->LanguageIndexOf(0), -1);
+
+    ASSERT_TRUE(QFile::remove(PathOf(QStringLiteral("Pelo_000407.lng"))));
+    Manager->RefreshLanguageList();
+    EXPECT_TRUE(Language(0x0407)->Item->isEnabled());
+    EXPECT_EQ(ComboTexts().size(), 2);
+}
+
+TEST_F(LanguageManager, MenusGroupLanguagesWithSeveralLocales) {
+    // German has several locales: a sub-menu named in German, with the language alone first.
+    const TLanguageManager::TLanguage* German = Language(0x0007);
+    ASSERT_TRUE(German);
+    EXPECT_EQ(German->Name, QStringLiteral("Deutsch"));
+    const auto* Sub = qobject_cast<QMenu*>(German->Item->parent());
+    ASSERT_TRUE(Sub);
+    EXPECT_EQ(Sub->title(), QStringLiteral("Deutsch"));
+    const QList<QAction*> Items = Sub->actions();
+    ASSERT_GE(Items.size(), 3);
+    EXPECT_EQ(Items[0], German->Item);
+    EXPECT_TRUE(Items[1]->isSeparator());
+    // Every item's data is its index in the list.
+    for (std::size_t I = 0; I < Manager->Languages().size(); ++I)
+        EXPECT_EQ(Manager->Languages()[I].Item->data().toInt(), static_cast<int>(I));
+    // Languages with one locale go under "+".
+    const QList<QAction*> Top = Manager->popupMenuLng()->actions();
+    ASSERT_FALSE(Top.isEmpty());
+    EXPECT_EQ(Top.last()->text(), QStringLiteral("+"));
+}
+
+TEST_F(LanguageManager, CreatedFileLoadsBackTheTextsItWasMadeFrom) {
+    // Texts of some other language, with accelerators and blanks where captions have them.
+    for (const TCatalogueEntry& Entry : TextCatalogue()) {
+        QString Text = QStringLiteral("T-%1-%2 &x").arg(Entry.Section, Entry.Key);
+        if (QLatin1String(Entry.Key).startsWith(QLatin1String("Group")))
+            Text = u' ' + Text + u' ';
+        Main.SetText(QLatin1String(Entry.Section), QLatin1String(Entry.Key), Text);
+    }
+    const QHash<QString, QString> Shown = Main.FTexts;
+    Main.SetLanguage(0x0410, QStringLiteral("Italian (Italy)"), false);
+
+    Manager->CreateLanguageFile(Manager->LanguageIndexOf(0x0407));
+    const QString File = PathOf(QStringLiteral("Pelo_000407.lng"));
+    ASSERT_TRUE(QFile::exists(File)) << Log.Text().toStdString();
+    EXPECT_EQ(Edited, QStringList{File});
+    EXPECT_EQ(Main.FId, 0x0407);
+    EXPECT_EQ(Main.FName, QStringLiteral("German (Germany)"));
+    EXPECT_FALSE(Main.FInternal);
+    EXPECT_EQ(Manager->LoadedFile(), File);
+    EXPECT_EQ(ComboTexts().last(), QStringLiteral("German (Germany)"));
+
+    const QString Question = Log.Text();
+    EXPECT_TRUE(Question.contains(QStringLiteral("T-LanguageFile-OnCreate &x 'German (Germany)'")));
+    EXPECT_TRUE(Question.contains(QStringLiteral(
+        "T-LanguageFile-BasedOn &x 'Italian (Italy)'T-LanguageFile-QuestionMark &x")));
+    EXPECT_TRUE(
+        Question.contains(QStringLiteral("(T-LanguageFile-LanguageFile &x: ") + File + u')'));
+    EXPECT_TRUE(Question.contains(QStringLiteral("-> \"Auto-Yes\" (6)")));
+
+    const TIniFile Ini(File);
+    EXPECT_EQ(Ini.ReadString(QStringLiteral("Main"), QStringLiteral("Language"), QString()),
+              QStringLiteral("German (Germany)"));
+    EXPECT_EQ(Ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("ID"), 0), 1031);
+    EXPECT_TRUE(Ini.ReadString(QStringLiteral("Main"), QStringLiteral("Credits"), QString())
+                    .endsWith(QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"))));
+
+    Main.ApplyInternalTexts();
+    ASSERT_TRUE(Manager->LoadLanguage(0x0407, true, true));
+    EXPECT_EQ(Main.FTexts, Shown);
+
+    // A second creation of the same language only refreshes the list.
+    Edited.clear();
+    Manager->CreateLanguageFile(Manager->LanguageIndexOf(0x0407));
+    EXPECT_TRUE(Edited.isEmpty());
+}
+
+TEST_F(LanguageManager, CreationOutsideTheListDoesNothing) {
+    Manager->CreateLanguageFile(-1);
+    Manager->CreateLanguageFile(static_cast<int>(Manager->Languages().size()));
+    EXPECT_TRUE(Edited.isEmpty());
+    EXPECT_TRUE(Log.Lines().isEmpty());
+    EXPECT_TRUE(QDir(Dir.path()).isEmpty());
+}
+
+TEST_F(LanguageManager, MissingOrUnknownLanguagesAreReported) {
+    EXPECT_FALSE(Manager->LoadLanguage(0x0407, false, false));
+    QStringList Lines = Log.Lines();
+    ASSERT_EQ(Lines.size(), 3) << Log.Text().toStdString();
+    EXPECT_TRUE(Lines[0].endsWith(QStringLiteral(" Language file")));
+    EXPECT_TRUE(Lines[1].endsWith(QStringLiteral(" The file was not found")));
+    EXPECT_TRUE(Lines[2].endsWith(PathOf(QStringLiteral("Pelo_000407.lng"))));
+
+    WriteFile(QStringLiteral("Pelo_00beef.lng"), "[Actions]\nOpenFile=x\n");
+    EXPECT_FALSE(Manager->LoadLanguage(0xbeef, false, false));
+    EXPECT_TRUE(Log.Text().contains(QStringLiteral("The parameter is incorrect: 00beef")));
+    EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
+              QStringLiteral("Open"));
+
+    const int Before = static_cast<int>(Log.Lines().size());
+    EXPECT_FALSE(Manager->LoadLanguage(0x0408, true, false));
+    EXPECT_EQ(Log.Lines().size(), Before); // quiet
+}
+
+TEST_F(LanguageManager, StartLanguageChoice) {
+    // The settings file named no language: the user's own, which has no file here.
+    Manager->ChooseStartLanguage(UserDefaultLanguageId(), false, true);
+    EXPECT_TRUE(Log.Lines().isEmpty()) << Log.Text().toStdString();
+    EXPECT_TRUE(Main.FInternal);
+    EXPECT_EQ(Combo->currentIndex(), 0);
+
+    // A language the file names but which is gone: reported, then the built-in texts.
+    Manager->ChooseStartLanguage(0x0407, false, true);
+    EXPECT_TRUE(Log.Text().contains(QStringLiteral("Pelo_000407.lng")));
+    EXPECT_TRUE(Main.FInternal);
+
+    // Spanish of Argentina without its own file: the file of Spanish alone, quietly.
+    QFile::copy(QStringLiteral(PELO_TEST_LANGUAGE_DIR "/Pelo_00000a.lng"),
+                PathOf(QStringLiteral("Pelo_00000a.lng")));
+    const int Before = static_cast<int>(Log.Lines().size());
+    Manager->ChooseStartLanguage(0x2c0a, false, false);
+    EXPECT_EQ(Log.Lines().size(), Before);
+    EXPECT_FALSE(Main.FInternal);
+    EXPECT_EQ(Main.FId, 0x000a);
+    EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
+              QStringLiteral("Abrir"));
+    EXPECT_EQ(CatalogueLanguage(), clSpanish);
+    EXPECT_EQ(Combo->currentText(), Main.FName);
+
+    Manager->ChooseStartLanguage(0x000a, true, true);
+    EXPECT_TRUE(Main.FInternal);
+    EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
+              QStringLiteral("Open"));
+}
+
+TEST_F(LanguageManager, ComboChoiceAndLinkHint) {
+    QFile::copy(QStringLiteral(PELO_TEST_LANGUAGE_DIR "/Pelo_000016.lng"),
+                PathOf(QStringLiteral("Pelo_000016.lng")));
+    Manager->RefreshLanguageList();
+    ASSERT_EQ(Combo->count(), 2);
+    const int Updates = ButtonUpdates;
+    Manager->SelectIndex(1);
+    EXPECT_GT(ButtonUpdates, Updates);
+    EXPECT_EQ(Main.FName, QStringLiteral("Português"));
+    EXPECT_TRUE(Link->isEnabled());
+    EXPECT_EQ(Link->text(), QStringLiteral("Pelo_000016.lng"));
+    EXPECT_EQ(Link->toolTip(), QStringLiteral("Editar o arquivo de idioma\nVarnholt 2026.12.15"));
+    Manager->kxLinkLabelFileNameClick();
+    EXPECT_EQ(Edited, QStringList{PathOf(QStringLiteral("Pelo_000016.lng"))});
+
+    Manager->SelectIndex(0);
+    EXPECT_TRUE(Main.FInternal);
+    EXPECT_FALSE(Link->isEnabled());
+    EXPECT_TRUE(Manager->LoadedFile().isEmpty());
+
+    // The file vanished: the choice fails and nothing stays selected.
+    ASSERT_TRUE(QFile::remove(PathOf(QStringLiteral("Pelo_000016.lng"))));
+    Combo->setCurrentIndex(1);
+    Manager->comboBoxLanguageChange();
+    EXPECT_EQ(Combo->currentIndex(), -1);
+    EXPECT_TRUE(Link->text().isEmpty());
+    EXPECT_TRUE(Log.Text().contains(QStringLiteral("The file was not found")));
+}
+
+} // namespace
