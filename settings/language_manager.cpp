@@ -47,14 +47,12 @@ public:
 // The identifier a file name carries: six hexadecimal digits from its sixth character, or 0.
 int IdOfFileName(const QString& FileName) {
     const QString Digits = FileName.mid(5, 6);
-    if (Digits.size() != 6)
+    const auto IsHexDigit = [](QChar C) {
+        return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'f') || (C >= u'A' && C <= u'F');
+    };
+    if (Digits.size() != 6 || !std::all_of(Digits.begin(), Digits.end(), IsHexDigit))
         return 0;
-    bool Ok = false;
-    const int Id = Digits.toInt(&Ok, 16);
-    return Ok && std::all_of(Digits.begin(), Digits.end(),
-                             [](QChar C) { return C.isLetterOrNumber(); })
-               ? Id
-               : 0;
+    return Digits.toInt(nullptr, 16);
 }
 
 QString UpperFirst(QString Text) {

@@ -15,6 +15,8 @@ TEST_F(LanguageManager, ListsFilesByTheLocaleTheirNameCarries) {
     WriteFile(QStringLiteral("Pelo_000409.LNG"), "[Main]\n");
     WriteFile(QStringLiteral("Pelo_00beef.lng"), "[Main]\n"); // no such locale
     WriteFile(QStringLiteral("Pelo_zzzzzz.lng"), "[Main]\n"); // not hexadecimal
+    WriteFile(QStringLiteral("Pelo_0x0410.lng"), "[Main]\n");
+    WriteFile(QStringLiteral("Pelo_+00410.lng"), "[Main]\n");
     WriteFile(QStringLiteral("Pelo_000410.txt"), "[Main]\n");
     ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("Pelo_000416.lng")));
     Manager->RefreshLanguageList();
