@@ -1,104 +1,100 @@
 #include "tools/frames_command.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QString>
-#include <QTextStream>
 
 #include <vector>
 
 #include "gif/gif_image.h"
-#include "gif/painter.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
 #include "platform/exceptions.h"
-#include "platform/virtual_painter_clock.h"
+#include "tools/color_option.h"
+#include "tools/command_line.h"
+#include "tools/console.h"
+#include "tools/frame_player.h"
+#include "tools/input_file.h"
+#include "tools/output_file.h"
 
 namespace {
-
-int Usage() {
-    QTextStream(stderr) << "usage: pelo-gif frames [--background RRGGBB] [--speed P] FILE OUTDIR\n";
-    return 2;
-}
 
 struct TShownFrame {
     int Index;
     int64_t Wait;
 };
 
+QString FramesJson(const std::vector<TShownFrame>& Shown) {
+    QString json = "[";
+    for (size_t i = 0; i < Shown.size(); ++i)
+        json += QString(i ? ",\n " : "\n ") + "{\"index\": " + QString::number(Shown[i].Index) +
+                ", \"wait\": " + QString::number(static_cast<qint64>(Shown[i].Wait)) + "}";
+    json += Shown.empty() ? "]\n" : "\n]\n";
+    return json;
+}
+
 } // namespace
 
 int RunFramesCommand(const QStringList& Arguments) {
-    TColor background = clWhite;
-    int speed = 100;
-    QStringList files;
-    for (int i = 0; i < Arguments.size(); ++i) {
-        const QString& argument = Arguments[i];
-        bool ok = false;
-        if (argument == "--background") {
-            const QString value = i + 1 < Arguments.size() ? Arguments[++i] : QString();
-            const uint rgb = value.toUInt(&ok, 16);
-            if (!ok || value.size() != 6)
-                return Usage();
-            background = RGBToColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                                    static_cast<uint8_t>(rgb));
-        } else if (argument == "--speed") {
-            speed = i + 1 < Arguments.size() ? Arguments[++i].toInt(&ok) : 0;
-            if (!ok)
-                return Usage();
-        } else {
-            files.append(argument);
-        }
-    }
-    if (files.size() != 2)
-        return Usage();
-    const QDir outDir(files[1]);
-    if (!outDir.exists() && !QDir().mkpath(files[1])) {
-        QTextStream(stderr) << "cannot create " << files[1] << "\n";
-        return 1;
-    }
+    TCommandLine line("frames", "FILE OUTDIR",
+                      "Plays one pass of FILE the way the animation painter shows it, writes "
+                      "OUTDIR/frame-NNNN.png after each painted frame and prints each frame's "
+                      "index and wait as JSON.");
+    line.Parser().addOption({"background",
+                             "The colour the picture starts with and restored areas are "
+                             "cleared with (default ffffff).",
+                             "RRGGBB", "ffffff"});
+    line.Parser().addOption(
+        {"speed", "Playback speed in percent, 1 to 1000 (default 100).", "P", "100"});
+    line.AddFile("FILE", "The GIF to play ('-': standard input).");
+    line.AddFile("OUTDIR", "The folder for the frames, created when missing.");
+    if (const std::optional<int> status = line.Parse(Arguments))
+        return *status;
+
+    const std::optional<TColor> background = ParseColorOption(line.Parser().value("background"));
+    if (!background)
+        return line.UsageError("--background takes six hex digits RRGGBB, not '" +
+                               line.Parser().value("background") + "'");
+    bool ok = false;
+    const int speed = line.Parser().value("speed").toInt(&ok);
+    if (!ok || speed < 1 || speed > 1000)
+        return line.UsageError("--speed takes a percentage from 1 to 1000, not '" +
+                               line.Parser().value("speed") + "'");
+    const QString outName = line.Files()[1];
+    if (outName == "-")
+        return line.UsageError("OUTDIR must be a folder; frames cannot go to standard output");
 
     TGIFImage image;
-    TVirtualPainterClock clock;
-    std::vector<TShownFrame> shown;
-    try {
-        image.LoadFromFile(files[0].toStdString());
-        image.SetDrawFlags(dfAnimate | dfTransparent);
-        image.SetFillColor(background);
-        image.SetPlaybackSpeed(speed);
-        image.SetPainterClock(&clock);
-
-        TBitmap picture(image.Width(), image.Height());
-        picture.Canvas().Brush().Color = background;
-        picture.Canvas().FillRect({0, 0, image.Width(), image.Height()});
-
-        int64_t pendingWait = 0;
-        bool writeFailed = false;
-        image.OnBeforeFrame = [&](TObject* Sender) {
-            pendingWait = static_cast<TGIFPainter*>(Sender)->LastWait();
-        };
-        image.OnAfterFrame = [&](TObject* Sender) {
-            const int index = static_cast<TGIFPainter*>(Sender)->CurrentFrame();
-            const QString name = QString("frame-%1.png").arg(shown.size(), 4, 10, QChar('0'));
-            if (!picture.Image().save(outDir.filePath(name), "PNG"))
-                writeFailed = true;
-            shown.push_back({index, pendingWait});
-        };
-        image.CreatePainter(nullptr, picture.Canvas(), image.DrawFlags(),
-                            {0, 0, image.Width(), image.Height()});
-        if (writeFailed) {
-            QTextStream(stderr) << "cannot write frames into " << files[1] << "\n";
-            return 1;
-        }
-    } catch (const Exception& error) {
-        QTextStream(stderr) << QString::fromStdString(error.Message()) << "\n";
+    if (!LoadGif(image, ReadInputFile(line.Files()[0])))
+        return 1;
+    // Only now that there is something to write into it.
+    if (QFileInfo(outName).exists() && !QFileInfo(outName).isDir()) {
+        ReportError(outName, "is not a folder");
+        return 1;
+    }
+    if (!QDir().mkpath(outName)) {
+        ReportError(outName, "cannot create the folder");
         return 1;
     }
 
-    QTextStream out(stdout);
-    out << "[";
-    for (size_t i = 0; i < shown.size(); ++i)
-        out << (i ? ",\n " : "\n ") << "{\"index\": " << shown[i].Index
-            << ", \"wait\": " << static_cast<qint64>(shown[i].Wait) << "}";
-    out << (shown.empty() ? "]\n" : "\n]\n");
-    return 0;
+    const QDir outDir(outName);
+    std::vector<TShownFrame> shown;
+    bool writeFailed = false;
+    try {
+        PlayOnePass(
+            image, *background, speed, 0, [&](const QImage& Picture, int Index, int64_t Wait) {
+                const QString name = QString("frame-%1.png").arg(shown.size(), 4, 10, QChar('0'));
+                if (!WritePngFile(outDir.filePath(name), Picture)) {
+                    writeFailed = true;
+                    return false;
+                }
+                shown.push_back({Index, Wait});
+                return true;
+            });
+    } catch (const Exception& Error) {
+        ReportError(DisplayName(line.Files()[0]), QString::fromStdString(Error.Message()));
+        return 1;
+    }
+    if (writeFailed)
+        return 1;
+    return WriteStandardOutput(FramesJson(shown).toUtf8()) ? 0 : 1;
 }

@@ -4,7 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
+#include <QStringDecoder>
 
 #include "gif/application_extension.h"
 #include "gif/comment_extension.h"
@@ -13,6 +13,9 @@
 #include "gif/text_extension.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
+#include "tools/command_line.h"
+#include "tools/console.h"
+#include "tools/input_file.h"
 
 namespace {
 
@@ -39,6 +42,14 @@ QString RevisionText(TGIFRevision Revision) {
         break;
     }
     return "none";
+}
+
+// Today's writers put UTF-8 in comments; older files hold Latin-1, which any byte sequence is.
+QString CommentText(const std::string& Bytes) {
+    const QByteArrayView bytes(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 QJsonObject DescribeFrame(const TGIFSubImage& Frame, bool WithPixels) {
@@ -99,8 +110,7 @@ QJsonObject DescribeImage(const TGIFImage& Image, bool WithPixels) {
             if (const auto* comment = dynamic_cast<const TGIFCommentExtension*>(&extension)) {
                 QJsonArray lines;
                 for (const std::string& line : comment->CommentLines())
-                    lines.append(
-                        QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+                    lines.append(CommentText(line));
                 comments.append(lines);
             }
         }
@@ -112,53 +122,52 @@ QJsonObject DescribeImage(const TGIFImage& Image, bool WithPixels) {
     return info;
 }
 
-void PrintJson(const QJsonObject& Object) {
-    QTextStream(stdout) << QJsonDocument(Object).toJson(QJsonDocument::Indented);
+bool PrintJson(const QJsonObject& Object) {
+    return WriteStandardOutput(QJsonDocument(Object).toJson(QJsonDocument::Indented));
 }
 
 } // namespace
 
 int RunInfoCommand(const QStringList& Arguments) {
-    bool withPixels = false;
-    QString fileName;
-    for (const QString& argument : Arguments) {
-        if (argument == "--pixels")
-            withPixels = true;
-        else if (fileName.isEmpty())
-            fileName = argument;
-        else
-            fileName.clear();
-    }
-    if (fileName.isEmpty()) {
-        QTextStream(stderr) << "usage: pelo-gif info [--pixels] FILE\n";
+    TCommandLine line("info", "FILE", "Prints what the GIF library reads from FILE as JSON.");
+    line.Parser().addOption(
+        {"pixels", "Add each frame's pixelsSha256, the SHA-256 of its colour indices."});
+    line.AddFile("FILE", "The GIF to read ('-': standard input).");
+    if (const std::optional<int> status = line.Parse(Arguments))
+        return *status;
+
+    const TInputFile input = ReadInputFile(line.Files()[0]);
+    if (!input.Error.isEmpty()) {
+        ReportError(input.Name, input.Error);
         return 2;
     }
 
-    std::unique_ptr<TFileStream> stream;
-    try {
-        stream = std::make_unique<TFileStream>(fileName.toStdString(), fmOpenRead);
-    } catch (const Exception& error) {
-        QTextStream(stderr) << QString::fromStdString(error.Message()) << "\n";
-        return 2;
-    }
-
+    // The warnings are part of the JSON here, not on standard error.
     TGIFImage image;
     QJsonArray warnings;
     image.OnModelWarning = [&warnings](TObject*, TGIFReportLevel, const std::string& Message) {
         warnings.append(QString::fromStdString(Message));
     };
-    try {
-        image.LoadFromStream(*stream);
-    } catch (const Exception& error) {
-        QJsonObject failure;
-        failure["error"] = QString::fromStdString(error.Message());
-        failure["warnings"] = warnings;
-        failure["framesRead"] = image.FrameList().ItemCount();
-        PrintJson(failure);
+    QString failure;
+    if (input.Empty()) {
+        failure = "The file is empty";
+    } else {
+        try {
+            TConstMemoryStream stream(input.Bytes.constData(), input.Bytes.size());
+            image.LoadFromStream(stream);
+        } catch (const Exception& Error) {
+            failure = QString::fromStdString(Error.Message());
+        }
+    }
+    if (!failure.isEmpty()) {
+        QJsonObject report;
+        report["error"] = failure;
+        report["warnings"] = warnings;
+        report["framesRead"] = image.FrameList().ItemCount();
+        PrintJson(report);
         return 1;
     }
-    QJsonObject info = DescribeImage(image, withPixels);
+    QJsonObject info = DescribeImage(image, line.Parser().isSet("pixels"));
     info["warnings"] = warnings;
-    PrintJson(info);
-    return 0;
+    return PrintJson(info) ? 0 : 1;
 }

@@ -1,38 +1,40 @@
 #include "tools/recode_command.h"
 
-#include <QTextStream>
-
 #include "gif/gif_image.h"
 #include "gif/reduce_colors.h"
 #include "platform/exceptions.h"
+#include "platform/stream.h"
+#include "tools/command_line.h"
+#include "tools/console.h"
+#include "tools/input_file.h"
+#include "tools/output_file.h"
 
 int RunRecodeCommand(const QStringList& Arguments) {
-    bool runLength = false;
-    bool optimize = false;
-    QStringList files;
-    for (const QString& argument : Arguments) {
-        if (argument == "--rle")
-            runLength = true;
-        else if (argument == "--optimize")
-            optimize = true;
-        else
-            files.append(argument);
-    }
-    if (files.size() != 2) {
-        QTextStream(stderr) << "usage: pelo-gif recode [--rle] [--optimize] IN OUT\n";
-        return 2;
-    }
+    TCommandLine line("recode", "IN OUT",
+                      "Loads the GIF IN and writes it to OUT through the GIF writer.");
+    line.Parser().addOption({"rle", "Write with the run-length encoder instead of LZW."});
+    line.Parser().addOption({"optimize", "Optimise the image (all options) before writing it."});
+    line.AddFile("IN", "The GIF to read ('-': standard input).");
+    line.AddFile("OUT", "The GIF to write ('-': standard output).");
+    if (const std::optional<int> status = line.Parse(Arguments))
+        return *status;
 
+    TGIFImage image;
+    if (!LoadGif(image, ReadInputFile(line.Files()[0])))
+        return 1;
+    TMemoryStream written;
     try {
-        TGIFImage image;
-        image.LoadFromFile(files[0].toStdString());
-        image.SetCompressionKind(runLength ? 1 : 0);
-        if (optimize)
+        image.SetCompressionKind(line.Parser().isSet("rle") ? 1 : 0);
+        if (line.Parser().isSet("optimize"))
             image.Optimize(ooAll, redNone, image.DitherKind(), image.ReductionBitCount());
-        image.SaveToFile(files[1].toStdString());
-    } catch (const Exception& error) {
-        QTextStream(stderr) << QString::fromStdString(error.Message()) << "\n";
+        image.SaveToStream(written);
+    } catch (const Exception& Error) {
+        ReportError(DisplayName(line.Files()[0]), QString::fromStdString(Error.Message()));
         return 1;
     }
-    return 0;
+    const std::vector<uint8_t>& bytes = written.Bytes();
+    return WriteOutputFile(line.Files()[1],
+                           QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))
+               ? 0
+               : 1;
 }

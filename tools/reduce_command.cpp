@@ -1,7 +1,6 @@
 #include "tools/reduce_command.h"
 
 #include <QImage>
-#include <QTextStream>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -11,14 +10,18 @@
 #include "gif/sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "platform/stream.h"
+#include "tools/command_line.h"
+#include "tools/console.h"
+#include "tools/input_file.h"
+#include "tools/output_file.h"
 
 namespace {
 
 const std::pair<const char*, TReductionMethod> MethodNames[] = {
-    {"none", redNone},         {"system20", redSystem20},
-    {"halftone", redHalftone}, {"gray4", redGray4},
-    {"mono", redMono},         {"cube216", redCube216},
-    {"octree", redOctree},     {"octreeSystem", redOctreeSystem},
+    {"none", redNone},       {"system20", redSystem20}, {"halftone", redHalftone},
+    {"gray4", redGray4},     {"mono", redMono},         {"gray256", redGray256},
+    {"cube216", redCube216}, {"octree", redOctree},     {"octreeSystem", redOctreeSystem},
 };
 
 const std::pair<const char*, TDitherKind> DitherNames[] = {
@@ -46,79 +49,80 @@ template <typename T, size_t N> QString NameList(const std::pair<const char*, T>
     return names.join(", ");
 }
 
-int Usage() {
-    QTextStream(stderr) << "usage: pelo-gif reduce [--method NAME] [--dither NAME] [--bits N] "
-                           "[--rle] IN OUT.gif\n"
-                        << "  methods: " << NameList(MethodNames) << " (default cube216)\n"
-                        << "  dithers: " << NameList(DitherNames) << " (default nearest)\n"
-                        << "  bits: 1 to 8, the colours of octree (default 8)\n";
-    return 2;
-}
-
 } // namespace
 
 int RunReduceCommand(const QStringList& Arguments) {
-    TReductionMethod method = redCube216;
-    TDitherKind dither = ditherNearest;
-    int bits = 8;
-    bool runLength = false;
-    QStringList files;
-    for (int i = 0; i < Arguments.size(); ++i) {
-        const QString& argument = Arguments[i];
-        const bool hasValue = i + 1 < Arguments.size();
-        if (argument == "--rle") {
-            runLength = true;
-        } else if (argument == "--method") {
-            const std::optional found = hasValue ? FindName(MethodNames, Arguments[++i])
-                                                 : std::optional<TReductionMethod>();
-            if (!found)
-                return Usage();
-            method = *found;
-        } else if (argument == "--dither") {
-            const std::optional found =
-                hasValue ? FindName(DitherNames, Arguments[++i]) : std::optional<TDitherKind>();
-            if (!found)
-                return Usage();
-            dither = *found;
-        } else if (argument == "--bits") {
-            bool ok = false;
-            bits = hasValue ? Arguments[++i].toInt(&ok) : 0;
-            if (!ok || bits < 1 || bits > 8)
-                return Usage();
-        } else if (argument.startsWith("--")) {
-            return Usage();
-        } else {
-            files.append(argument);
-        }
-    }
-    if (files.size() != 2)
-        return Usage();
+    TCommandLine line("reduce", "IN OUT.gif",
+                      "Reads IN, any picture Qt reads, reduces it to at most 256 colours and "
+                      "writes it to OUT.gif as a GIF of one frame.");
+    line.Parser().addOption(
+        {"method", "How the colours are chosen: " + NameList(MethodNames) + " (default cube216).",
+         "NAME", "cube216"});
+    line.Parser().addOption(
+        {"dither",
+         "How pixels take the chosen colours: " + NameList(DitherNames) + " (default nearest).",
+         "NAME", "nearest"});
+    line.Parser().addOption(
+        {"bits", "1 to 8: octree makes at most 2^N colours (default 8).", "N", "8"});
+    line.Parser().addOption({"rle", "Write with the run-length encoder instead of LZW."});
+    line.AddFile("IN", "The picture to read ('-': standard input).");
+    line.AddFile("OUT.gif", "The GIF to write ('-': standard output).");
+    if (const std::optional<int> status = line.Parse(Arguments))
+        return *status;
 
-    const QImage picture(files[0]);
+    const QCommandLineParser& options = line.Parser();
+    const std::optional method = FindName(MethodNames, options.value("method"));
+    if (!method)
+        return line.UsageError("unknown --method '" + options.value("method") +
+                               "'; one of: " + NameList(MethodNames));
+    const std::optional dither = FindName(DitherNames, options.value("dither"));
+    if (!dither)
+        return line.UsageError("unknown --dither '" + options.value("dither") +
+                               "'; one of: " + NameList(DitherNames));
+    bool ok = false;
+    const int bits = options.value("bits").toInt(&ok);
+    if (!ok || bits < 1 || bits > 8)
+        return line.UsageError("--bits takes 1 to 8, not '" + options.value("bits") + "'");
+
+    const TInputFile input = ReadInputFile(line.Files()[0]);
+    if (!input.Error.isEmpty()) {
+        ReportError(input.Name, input.Error);
+        return 1;
+    }
+    if (input.Empty()) {
+        ReportError(input.Name, "is empty");
+        return 1;
+    }
+    const QImage picture = QImage::fromData(input.Bytes);
     if (picture.isNull()) {
-        QTextStream(stderr) << "cannot read a picture from " << files[0] << "\n";
+        ReportError(input.Name, "is no picture Qt can read");
         return 1;
     }
 
+    TMemoryStream written;
     try {
         TBitmap bitmap;
         bitmap.SetImage(picture.convertToFormat(QImage::Format_BGR888), pf24bit, nullptr);
 
         TGIFImage image;
-        image.SetReductionMethod(method);
-        image.SetDitherKind(dither);
+        image.SetReductionMethod(*method);
+        image.SetDitherKind(*dither);
         image.SetReductionBitCount(bits);
-        image.SetCompressionKind(runLength ? 1 : 0);
+        image.SetCompressionKind(options.isSet("rle") ? 1 : 0);
         auto owned = std::make_unique<TGIFSubImage>(&image);
         TGIFSubImage& frame = *owned;
         image.FrameList().AppendItem(std::move(owned));
         frame.Assign(bitmap);
         image.SetWidth(bitmap.Width());
         image.SetHeight(bitmap.Height());
-        image.SaveToFile(files[1].toStdString());
-    } catch (const Exception& error) {
-        QTextStream(stderr) << QString::fromStdString(error.Message()) << "\n";
+        image.SaveToStream(written);
+    } catch (const Exception& Error) {
+        ReportError(input.Name, QString::fromStdString(Error.Message()));
         return 1;
     }
-    return 0;
+    const std::vector<uint8_t>& bytes = written.Bytes();
+    return WriteOutputFile(line.Files()[1],
+                           QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))
+               ? 0
+               : 1;
 }

@@ -24,8 +24,12 @@ TEST(HostileCommands, HugeScreensFailCleanlyAndFarFramesDrawNothing) {
         QByteArray Error;
     };
     const Case cases[] = {
-        {{"render", huge, folder.filePath("huge.png")}, 1, "Out of system resources\n"},
-        {{"frames", animated, folder.filePath("frames")}, 1, "Out of system resources\n"},
+        {{"render", huge, folder.filePath("huge.png")},
+         1,
+         huge.toUtf8() + ": Out of system resources\n"},
+        {{"frames", animated, folder.filePath("frames")},
+         1,
+         animated.toUtf8() + ": Out of system resources\n"},
         {{"render", "--frame", "3", outside, folder.filePath("outside.png")}, 0, ""},
     };
     for (const Case& c : cases) {

@@ -54,13 +54,15 @@ QString ExtensionKind(const GiflibExtension& Extension) {
     return "unknown label " + QString::number(Extension.Label);
 }
 
-// The text of each comment sub-block up to its first zero byte.
+// The text of each comment sub-block up to its first zero byte: UTF-8 when it is, else Latin-1.
 QJsonArray CommentLines(const GiflibExtension& Extension) {
     QJsonArray lines;
     for (const std::vector<uint8_t>& block : Extension.SubBlocks) {
         const auto end = std::find(block.begin(), block.end(), 0);
-        lines.append(QString::fromLatin1(reinterpret_cast<const char*>(block.data()),
-                                         static_cast<qsizetype>(end - block.begin())));
+        const QByteArray bytes(reinterpret_cast<const char*>(block.data()),
+                               static_cast<qsizetype>(end - block.begin()));
+        const QString utf8 = QString::fromUtf8(bytes);
+        lines.append(utf8.toUtf8() == bytes ? utf8 : QString::fromLatin1(bytes));
     }
     return lines;
 }
@@ -177,6 +179,36 @@ TEST(InfoCommand, TruncatedFileReportsTheErrorTheWarningsAndTheFramesRead) {
     EXPECT_EQ(failure["error"], QJsonValue("Premature end of data"));
     EXPECT_EQ(failure["warnings"], QJsonValue(QJsonArray{"Image exceeds Logical Screen size"}));
     EXPECT_EQ(failure["framesRead"], QJsonValue(1));
+}
+
+TEST(InfoCommand, CommentsShowAsUtf8WhenTheyAreElseAsLatin1) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        QString Shown;
+    };
+    const Case cases[] = {
+        {"ASCII", "plain text", "plain text"},
+        {"UTF-8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x9C\x93 \xF0\x9F\x8E\x9E",
+         QString::fromUtf8(u8"Grüße ✓ 🎞")},
+        {"Latin-1", "caf\xE9 cr\xE8me", QString::fromUtf8(u8"café crème")},
+        // A lead byte without its continuation is no UTF-8: every byte is its Latin-1 letter.
+        {"broken UTF-8", "\xC3\x28 \xE2\x9C", QString::fromUtf8(u8"Ã( â") + QChar(0x9C)},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GifBuilder gif;
+        gif.Signature().Screen(1, 1).Comment(c.Bytes).Image(0, 0, 1, 1, {0}).Trailer();
+        const QString path = folder.filePath("comment.gif");
+        ASSERT_TRUE(WriteBytes(path, gif.Bytes()));
+        const ProgramRun run = RunPeloGif({"info", path});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        EXPECT_EQ(ParseObject(run.Out)["comments"], QJsonValue(QJsonArray{QJsonArray{c.Shown}}));
+    }
 }
 
 TEST(InfoCommand, MissingFileExitsWithTwoAndSaysSoOnStandardError) {

@@ -145,7 +145,7 @@ TEST(RecodeCommand, InputThatFailsToLoadExitsWithOneAndTheReadersMessage) {
         const ProgramRun run =
             RunPeloGif(QStringList{"recode"} + options + QStringList{input, output});
         EXPECT_EQ(run.ExitCode, 1);
-        EXPECT_EQ(run.Err, "Invalid GIF signature\n");
+        EXPECT_EQ(run.Err, input.toUtf8() + ": Invalid GIF signature\n");
         EXPECT_EQ(run.Out, "");
         EXPECT_FALSE(QFileInfo::exists(output));
     }

@@ -116,6 +116,19 @@ TEST_F(ReduceCommand, WritesOneFrameOfThePicturesSizeCloseToItsColours) {
     }
 }
 
+TEST_F(ReduceCommand, Gray256LeavesOnlyGreys) {
+    const GiflibImage gif = Reduce({"--method", "gray256"});
+    ASSERT_EQ(gif.Error, "");
+    ASSERT_EQ(gif.Frames.size(), 1u);
+    for (const auto& [red, green, blue] : ColoursUsed(gif)) {
+        EXPECT_EQ(red, green);
+        EXPECT_EQ(green, blue);
+    }
+    EXPECT_GE(ColoursUsed(gif).size(), 3u); // red, green and black are three greys
+    EXPECT_EQ(ColorAt(gif, 2, 13), White);
+    EXPECT_EQ(ColorAt(gif, 14, 14), Black);
+}
+
 TEST_F(ReduceCommand, MonoLeavesTwoColoursAtMost) {
     const GiflibImage gif = Reduce({"--method", "mono"});
     ASSERT_EQ(gif.Error, "");
@@ -129,15 +142,16 @@ TEST_F(ReduceCommand, MonoLeavesTwoColoursAtMost) {
 
 TEST_F(ReduceCommand, UnknownOptionsAreAUsageError) {
     const QStringList wrong[] = {
-        {"--method", "gray256"}, {"--method"},    {"--dither", "random"},
-        {"--bits", "9"},         {"--bits", "x"}, {"--colours", "4"},
+        {"--method", "gray16"}, {"--method"},    {"--dither", "random"},
+        {"--bits", "9"},        {"--bits", "x"}, {"--colours", "4"},
     };
     for (const QStringList& options : wrong) {
         SCOPED_TRACE(options.join(" ").toStdString());
         const ProgramRun run =
             RunPeloGif(QStringList{"reduce"} + options + QStringList{Input(), Output()});
         EXPECT_EQ(run.ExitCode, 2);
-        EXPECT_TRUE(run.Err.startsWith("usage: pelo-gif reduce")) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.startsWith("pelo-gif reduce: ")) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains("usage: pelo-gif reduce")) << run.Err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(Output()));
     }
     EXPECT_EQ(RunPeloGif({"reduce", Input()}).ExitCode, 2);
@@ -151,11 +165,11 @@ TEST_F(ReduceCommand, FailuresExitWithOneAndTheirMessage) {
     ASSERT_TRUE(many.save(Path("many.png"), "PNG"));
     ProgramRun run = RunPeloGif({"reduce", "--method", "none", Path("many.png"), Output()});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, "Color table overflow\n");
+    EXPECT_EQ(run.Err, Path("many.png").toUtf8() + ": Color table overflow\n");
 
     ASSERT_TRUE(WriteBytes(Path("text.png"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}));
     run = RunPeloGif({"reduce", Path("text.png"), Output()});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, "cannot read a picture from " + Path("text.png").toUtf8() + "\n");
+    EXPECT_EQ(run.Err, Path("text.png").toUtf8() + ": is no picture Qt can read\n");
     EXPECT_FALSE(QFileInfo::exists(Output()));
 }
