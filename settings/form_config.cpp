@@ -78,7 +78,7 @@ void TformConfig::BuildControls() {
     radioButtonRight = new QRadioButton(groupBoxToolbarPos);
     auto* Sketch = new QFrame(groupBoxToolbarPos);
     Sketch->setFrameShape(QFrame::StyledPanel);
-    Sketch->setMinimumSize(44, 18);
+    Sketch->setFixedSize(44, 14);
     auto* PosLayout = new QGridLayout(groupBoxToolbarPos);
     PosLayout->addWidget(radioButtonTop, 0, 1, Qt::AlignHCenter);
     PosLayout->addWidget(radioButtonLeft, 1, 0, Qt::AlignRight);
@@ -91,8 +91,11 @@ void TformConfig::BuildControls() {
     checkListBoxShell->setFlow(QListView::TopToBottom);
     checkListBoxShell->setWrapping(true);
     checkListBoxShell->setResizeMode(QListView::Adjust);
-    checkListBoxShell->setGridSize(QSize(86, 20));
-    checkListBoxShell->setMinimumHeight(66);
+    // Two columns of three: the items run down, then into the next column.
+    checkListBoxShell->setGridSize(QSize(80, 18));
+    checkListBoxShell->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    checkListBoxShell->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    checkListBoxShell->setFixedHeight(3 * 18 + 8);
     auto* ShellLayout = new QVBoxLayout(groupBoxShellExt);
     ShellLayout->addWidget(checkListBoxShell);
 
@@ -161,6 +164,14 @@ void TformConfig::BuildControls() {
     Main->setSpacing(4);
     Main->addLayout(Columns, 1);
     Main->addLayout(Buttons);
+    // A compact tool window: the groups' own margins stay small.
+    for (QGroupBox* Group : {groupBoxShow, groupBoxToolbarPos, groupBoxShellExt, groupBoxLanguage,
+                             groupBoxAnimation, groupBoxProg}) {
+        Group->layout()->setContentsMargins(6, 2, 6, 4);
+        Group->layout()->setSpacing(2);
+    }
+    Left->setSpacing(2);
+    Right->setSpacing(2);
     resize(440, 297);
 
     for (const TCatalogueEntry& Entry : TextCatalogue())

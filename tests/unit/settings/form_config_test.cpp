@@ -166,6 +166,28 @@ TEST_F(FormConfigTest, EveryKeyIsReadAndWrittenBack) {
     EXPECT_TRUE(ReadFile(IniName()).contains("\nBMP=1\n"));
 }
 
+TEST_F(FormConfigTest, GarbageSettingsFileGivesEveryDefaultAndKeepsItsBytes) {
+    QByteArray Garbage;
+    quint32 Seed = 99;
+    for (int I = 0; I < 100000; ++I) {
+        Seed = Seed * 1103515245u + 12345u;
+        const char C = static_cast<char>(Seed >> 24);
+        Garbage += C == '[' ? '(' : C; // no section can open
+    }
+    WriteFile(IniName(), Garbage);
+    TformConfig& F = Form();
+    F.LoadSettings();
+    EXPECT_FALSE(Log().contains("default viewer")); // the file exists: no first run
+    EXPECT_FALSE(F.checkBoxAutoCenter->isChecked());
+    EXPECT_TRUE(F.checkBoxSetSizeToImage->isChecked());
+    EXPECT_TRUE(F.checkBoxLoop->isChecked());
+    EXPECT_EQ(F.ToolBarPositionTag(), 3);
+    EXPECT_EQ(FMain.FSpeed, 2);
+    F.SaveSettings();
+    EXPECT_TRUE(ReadFile(IniName()).startsWith(Garbage));
+    EXPECT_EQ(Ini().ReadInteger("Main", "ToolBarPos", -1), 3);
+}
+
 TEST_F(FormConfigTest, OutOfRangeValuesAreClampedAndBadOnesDefault) {
     struct Case {
         const char* Toolbar;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -58,6 +60,33 @@ TEST_F(KxAppTest, UserPathRedirectsTheSettingsFile) {
         const TKx_App App;
         EXPECT_EQ(App.IniFileName(), C.Expected) << C.Cfg.left(40).constData();
     }
+}
+
+TEST_F(KxAppTest, HostileRedirectionFilesFallBackToTheProgramFolder) {
+    const QString Beside = ExeFolder() + "/pelo.ini";
+    QByteArray ManyLines = "[Main]\n";
+    for (int I = 0; I < 100000; ++I)
+        ManyLines += "Other" + QByteArray::number(I) + "=x\n";
+    const QByteArray LongLine = "[Main]\nUserPath=" + QByteArray(10 * 1024 * 1024, 'x') + "\n";
+    const QByteArray Cases[] = {ManyLines, LongLine, "[Main]\nUserPath\n[Main\n"};
+    for (const QByteArray& Cfg : Cases) {
+        WriteCfg(Cfg);
+        const TKx_App App;
+        // The long value is a (useless) folder name; it is taken as written, cut to 2047.
+        if (Cfg == LongLine) {
+            EXPECT_EQ(App.IniFileName(), QString(2047, u'x') + "/pelo.ini");
+        } else {
+            EXPECT_EQ(App.IniFileName(), Beside);
+        }
+        EXPECT_EQ(ReadFile(App.CfgFileName()), Cfg);
+    }
+    // Neither a folder nor a FIFO in the redirection file's place is opened (a FIFO would block).
+    QFile::remove(ExeFolder() + "/pelo.cfg");
+    ASSERT_TRUE(QDir().mkdir(ExeFolder() + "/pelo.cfg"));
+    EXPECT_EQ(TKx_App().IniFileName(), Beside);
+    QDir().rmdir(ExeFolder() + "/pelo.cfg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ExeFolder() + "/pelo.cfg").constData(), 0600), 0);
+    EXPECT_EQ(TKx_App().IniFileName(), Beside);
 }
 
 TEST_F(KxAppTest, ReadOnlyProgramFolderUsesTheXdgConfigFolderCreatedOnFirstWrite) {
