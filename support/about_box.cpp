@@ -226,6 +226,10 @@ void TKX_FormAbout::FormCreate() {
     lklContactEMail->setText(QString::fromUtf8(MakerEMail));
 
     LayoutParts();
+    // Centred on the screen, not over the window that opens it.
+    const QRect WorkArea = GetWorkArea();
+    if (WorkArea.isValid())
+        move(WorkArea.center() - QPoint(width() / 2, height() / 2));
 }
 
 void TKX_FormAbout::LayoutParts() {
@@ -325,11 +329,6 @@ void TKX_FormAbout::FormShow() {
 void TKX_FormAbout::showEvent(QShowEvent* Event) {
     FormShow();
     QDialog::showEvent(Event);
-    if (!Event->spontaneous() && !parentWidget()) {
-        const QRect Screen = GetWorkArea();
-        if (Screen.isValid())
-            move(Screen.center() - rect().center());
-    }
 }
 
 bool TKX_FormAbout::eventFilter(QObject* Watched, QEvent* Event) {
