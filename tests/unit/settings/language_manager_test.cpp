@@ -197,3 +197,31 @@ TEST_F(LanguageManager, ComboChoiceAndLinkHint) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LanguageManager, EditingReportsMissingFilesAndMissingEditors) {
+    Manager->EditLanguageFile(PathOf(QStringLiteral("Pelo_000407.lng")));
+    QStringList Lines = Log.Lines();
+    ASSERT_EQ(Lines.size(), 4) << Log.Text().toStdString();
+    EXPECT_TRUE(Lines[0].endsWith(QStringLiteral(" Edit language file")));
+    EXPECT_TRUE(Lines[2].endsWith(QStringLiteral(" The file was not found")));
+    EXPECT_TRUE(Edited.isEmpty());
+
+    WriteFile(QStringLiteral("Pelo_000407.lng"), "[Main]\n");
+    Manager->OnOpenEditor = [](const QString&) { return false; };
+    Manager->EditLanguageFile(PathOf(QStringLiteral("Pelo_000407.lng")));
+    Lines = Log.Lines();
+    ASSERT_EQ(Lines.size(), 8) << Log.Text().toStdString();
+    EXPECT_TRUE(
+        Lines[6].endsWith(QStringLiteral(" No application is associated with this kind of file")));
+    EXPECT_TRUE(Lines[7].endsWith(PathOf(QStringLiteral("Pelo_000407.lng")) +
+                                  QStringLiteral(" (.ini; .txt)")));
+
+    // Without a selection the link only beeps.
+    Combo->setCurrentIndex(-1);
+    Manager->kxLinkLabelFileNameClick();
+    EXPECT_EQ(Log.Lines().size(), 8);
+}
+
+} // namespace
