@@ -37,6 +37,7 @@ public:
     QWidget* MainWindow() const { return FMainWindow; }
 
     // Section "Main Window" of the settings file, applied to or taken from the main window.
+    // Saving throws EIniFileException ("Unable to write to ...") when the file cannot be written.
     void RestoreMainWindowPlacement() const;
     void SaveMainWindowPlacement() const;
 
