@@ -137,7 +137,7 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
 
     Ini.WriteInteger("Main", "ToolBarPos", 3); // new key after the section's last key
     Ini.WriteInteger("Toolbar", "AnimationSpeed", 4);
-    Ini.WriteInteger("MAIN", "statusbar", 0); // spelling and blanks before the value stay
+    Ini.WriteInteger("MAIN", "statusbar", 0);         // spelling and blanks before the value stay
     Ini.WriteString("Main Window", "Win.State", "2"); // new section at the end
     EXPECT_EQ(Read(), QByteArray("; a comment\r\n"
                                  "orphan=before any section\r\n"
