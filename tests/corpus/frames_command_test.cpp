@@ -17,11 +17,12 @@ namespace {
 
 const std::filesystem::path Suite = PELO_CORPUS_DIR "/gif-test-suite/gifs";
 
-// The animations of the suite: every GIF with reference frames.
+// The animations of the suite: every GIF with reference frames; a single empty name when there
+// is no suite, so that the test reports itself as skipped instead of vanishing.
 std::vector<std::string> Animations() {
     std::vector<std::string> names;
     if (!std::filesystem::exists(Suite / "frames"))
-        return names;
+        return {""};
     for (const auto& entry : std::filesystem::directory_iterator(Suite)) {
         const std::string name = entry.path().stem().string();
         if (entry.path().extension() == ".gif" &&
@@ -69,6 +70,8 @@ class FramesCommandSuite : public testing::TestWithParam<std::string> {};
 
 TEST_P(FramesCommandSuite, FramesEqualTheReferenceOnTheBackground) {
     const std::string name = GetParam();
+    if (name.empty())
+        GTEST_SKIP() << "no reference frames at " << Suite << "; put the shared corpus there";
     // White shows the default; a colour of no frame shows that restored areas take the
     // background, not a colour of the picture.
     for (const QString& background : {QString(), QString("3366cc")}) {
@@ -101,13 +104,27 @@ TEST_P(FramesCommandSuite, FramesEqualTheReferenceOnTheBackground) {
             ASSERT_FALSE(actual.isNull());
             EXPECT_EQ(FirstDifference(actual, OnBackground(reference, under)), "");
         }
+
+        // render --composite draws the last frame as the pass showed it.
+        if (count > 0) {
+            const QString last =
+                out.filePath(QString("frame-%1.png").arg(count - 1, 4, 10, QChar('0')));
+            QStringList render{"render", "--composite", "--frame",
+                               QString::number(shown[count - 1].toObject()["index"].toInt())};
+            if (!background.isEmpty())
+                render << "--background" << background;
+            render << arguments[arguments.size() - 2] << out.filePath("composite.png");
+            tool.start(PELO_GIF_TOOL, render);
+            ASSERT_TRUE(tool.waitForFinished(30000));
+            ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+            EXPECT_EQ(FirstDifference(QImage(out.filePath("composite.png")), QImage(last)), "");
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Suite, FramesCommandSuite, testing::ValuesIn(Animations()),
                          [](const testing::TestParamInfo<std::string>& Info) {
-                             return Info.param;
+                             return Info.param.empty() ? std::string("NoCorpus") : Info.param;
                          });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FramesCommandSuite);
 
 } // namespace
