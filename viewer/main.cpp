@@ -1,0 +1,28 @@
+// The program entry: the application titled "Pelo", the main window, the preferences window and
+// the message loop until the main window closes.
+#include <QApplication>
+#include <QIcon>
+
+#include "platform/main_thread.h"
+#include "platform/pictures/picture_kinds.h"
+#include "support/message_boxes.h"
+#include "viewer/main_window.h"
+#include "viewer/quit_signals.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    // The title only: a display name would be appended to every caption a second time.
+    QApplication::setApplicationName(QStringLiteral("Pelo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pelo.svg")));
+    SetMainThread();
+    RegisterPictureKinds();
+    MsgLog();
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    auto* window = new TformPelo(arguments);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    TQuitSignals quitSignals(window);
+    window->show();
+    return QApplication::exec();
+}

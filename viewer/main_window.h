@@ -1,0 +1,289 @@
+// TformPelo: the main window. It shows one picture (GIF, JPEG, bitmap, icon or metafile), plays
+// an animated GIF with its painters, describes the picture and holds every command of the
+// program as an action.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include <QHash>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "platform/color.h"
+#include "settings/main_window_link.h"
+#include "viewer/picture_info.h"
+
+class QCheckBox;
+class QFrame;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QScrollArea;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class TGIFFrameSeeker;
+class TGIFImage;
+class TGraphic;
+class TKx_PanelDropFile;
+class TPictureControl;
+class TStatusPanels;
+class TTagAction;
+class TformConfig;
+class TKx_App;
+struct TWMDropFiles;
+class TObject;
+
+class TformPelo : public QMainWindow, public TMainWindowLink {
+    Q_OBJECT
+public:
+    // Arguments: the program's command-line arguments without the program itself.
+    explicit TformPelo(QStringList Arguments = {}, QWidget* Parent = nullptr);
+    ~TformPelo() override;
+
+    // The preferences window the check boxes and settings are read from; without one the
+    // preferences keep their design values.
+    void SetConfig(TformConfig* Config, TKx_App* App);
+
+    // --- Part of every picture's road ---
+    void OpenPicture(const QString& Name);
+    void SetPlaying(bool Run);
+    int ShownFrameIndex();
+    void GoToFrame(int Index);
+    void SetPickMode(bool On);
+    void LayoutPicture();
+    void FitWindowToPicture();
+    void RefreshCaption();
+
+    // --- TMainWindowLink ---
+    void SetBackColor(TColor Color) override;
+    TColor BackColor() const override { return FBackColor; }
+    void SetCommentsVisible(bool Visible) override;
+    bool CommentsVisible() const override { return FCommentsVisible; }
+    void SetSpeedIndex(int Index) override;
+    int SpeedIndex() const override { return FSpeedIndex; }
+    void SetZoomMode(TZoomMode Mode) override;
+    TZoomMode ZoomMode() const override { return FZoomMode; }
+    void RefreshHints() override;
+    void SetToolBarPosition(TToolBarPosition Position) override;
+    void SetToolBarBorders(bool Left, bool Top, bool Right, bool Bottom) override;
+    void SetStatusBarVisible(bool Visible) override;
+    void SetShowHints(bool Show) override;
+    void SetMinClientSize(int Width, int Height) override;
+    int MinClientWidth() const override { return FMinClientWidth; }
+    int MinClientHeight() const override { return FMinClientHeight; }
+    int LanguageID() const override { return FLanguageID; }
+    QString LanguageName() const override { return FLanguageName; }
+    bool LanguageInternal() const override { return FLanguageInternal; }
+    void SetLanguage(int Id, const QString& Name, bool Internal) override;
+    void ApplyInternalTexts() override;
+    QString Text(const QString& Section, const QString& Key) const override;
+    void SetText(const QString& Section, const QString& Key, const QString& Value) override;
+    QString CreditText() const override { return FCreditText; }
+    void SetCreditText(const QString& Text) override;
+    QString ApplicationTitle() const override;
+
+    // --- What tests and the program look at ---
+    TPictureKind Kind() const { return FKind; }
+    const QString& FileName() const { return FFileName; }
+    bool Playing() const { return FPlaying; }
+    int PictureWidth() const { return FPictureWidth; }
+    int PictureHeight() const { return FPictureHeight; }
+    TGIFImage* Gif() const { return FGif; }
+    QString KindName(TPictureKind Kind) const;
+    QString InformationTextShown() const;
+    QString CommentsText() const;
+    QString StatusPanelText(int Index) const;
+    QString OpenFilter() const { return FOpenFilter; }
+    TPictureControl* PicturePreview() const { return imagePreview; }
+    QToolButton* ToolButtonStartStop() const { return toolButtonStartStop; }
+    QToolButton* ToolButtonComments() const { return toolButtonComments; }
+    QString ToolButtonHint(QToolButton* Button) const;
+
+    // The actions, named as the window's commands.
+    TTagAction* actionOpenFile = nullptr;
+    TTagAction* actionOpenFilePreview = nullptr;
+    TTagAction* actionCloseFile = nullptr;
+    TTagAction* actionCopyImage = nullptr;
+    TTagAction* actionShowComments = nullptr;
+    TTagAction* actionHideComments = nullptr;
+    TTagAction* actionBackColor = nullptr;
+    TTagAction* actionPickBackColor = nullptr;
+    TTagAction* actionAnimationSpeed = nullptr;
+    TTagAction* actionZoom = nullptr;
+    TTagAction* actionStart = nullptr;
+    TTagAction* actionPause = nullptr;
+    TTagAction* actionStop = nullptr;
+    TTagAction* actionFrameControl = nullptr;
+    TTagAction* actionConfig = nullptr;
+    TTagAction* actionSaveWinSize = nullptr;
+    TTagAction* actionAbout = nullptr;
+    // The frame menu's items (Tags 1 to 4), zoom items (0 to 2) and speed items (0 to 4).
+    std::array<QAction*, 4> FrameItems{};
+    std::array<QAction*, 3> ZoomItems{};
+    std::array<QAction*, 5> SpeedItems{};
+
+    // Commands, as the actions and menus run them; Sender is the action or item.
+    void actionOpenFilePreviewExecute(QObject* Sender);
+    void actionCloseFileExecute();
+    void actionCopyImageExecute();
+    void actionShowCommentsExecute();
+    void actionHideCommentsExecute();
+    void actionBackColorExecute();
+    void actionStartExecute();
+    void actionPauseStopExecute(QObject* Sender);
+    void actionConfigExecute(QObject* Sender);
+    void actionAboutExecute();
+    void popupMenuControlPopup();
+    void menuControl(QObject* Sender);
+    void menuChangeSpeed(QObject* Sender);
+    void mniZoomClick(QObject* Sender);
+    void imagePreviewDblClick();
+    void statusBarMainDblClick();
+    void kx_PanelDropFileDropFiles(TWMDropFiles& Msg);
+    void timerAdvTimer();
+    void timerAutoCenterTimer();
+    // The status line's hint handler: Hint is the hint under the mouse (blank for none).
+    void kx_AppliHint(const QString& Hint);
+
+    // Opening dialogs: tests replace them. Return the chosen file, or empty when cancelled.
+    std::function<QString(bool Preview)> ChooseFileHook;
+    // Asks the user for a colour; returns nothing when cancelled.
+    std::function<std::optional<QColor>(QColor Initial)> ChooseColorHook;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    // Creation.
+    void CreateControls();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormDestroy();
+    void ShadeHotImages();
+    QIcon ToolIcon(const QString& Group, int Index) const;
+    void ApplyTexts();
+    void ShowFrameCounter(int Frame);
+
+    // Loading.
+    void AnalysePicture();
+    void CollectMetafileInfo(TGraphic& Graphic);
+    void imagePreviewProgress(TObject* Sender, int Stage, int PercentDone);
+    void PictureWarning(TObject* Sender, int Level, const std::string& Message);
+    void ShowPainterFrame(TObject* Sender);
+    void FrameDone(TObject* Sender);
+    void statusBarMainDrawPanel(int Index, const QRect& Rect);
+    void UpdatePictureActions();
+    void ShowSteppedFrame(int Index);
+    void DropSeeker();
+
+    // User move and size.
+    void UserMoveOrSize();
+    void WMEnterSizeMove();
+    void WMExitSizeMove();
+    void FormResize();
+
+    bool FormKeyDown(QKeyEvent* Event);
+    bool PickMouseRelease(const QPoint& GlobalPos);
+
+    // Preferences (the check boxes of the preferences window, or their design values).
+    bool PrefLoop() const;
+    bool PrefAutoPlay() const;
+    bool PrefAutoCenter() const;
+    bool PrefSizeToImage() const;
+    bool PrefSaveOnExit() const;
+
+    // Window state.
+    QStringList FArguments;
+    QString FFileName;
+    TPictureKind FKind = pkEmpty;
+    int FPictureWidth = 0;
+    int FPictureHeight = 0;
+    TGIFImage* FGif = nullptr;
+    bool FPlaying = false;
+    bool FWasPlaying = false;
+    bool FStepPending = false;
+    bool FCommentsVisible = false;
+    TZoomMode FZoomMode = zmActualSize;
+    int FSpeedIndex = 2;
+    TColor FBackColor = clWhite;
+    bool FPickMode = false;
+    bool FShown = false;
+    bool FActivated = false;
+    bool FDestroying = false;
+    bool FSizing = false;
+    bool FClosing = false;
+    QString FCreditText;
+    QString FWebAddress;
+    int FMoveStartWidth = 0;
+    int FMoveStartHeight = 0;
+    bool FUserMoving = false;
+    int FProgrammaticGeometry = 0;
+    QKeySequence FPlayShortCut;
+    QKeySequence FCommentsShortCut;
+    int FMinClientWidth = -1;
+    int FMinClientHeight = -1;
+    int FLanguageID = 9;
+    QString FLanguageName;
+    bool FLanguageInternal = true;
+    bool FShowHints = true;
+    TToolBarPosition FToolBarPosition = tbpRight;
+    QString FOpenFilter;
+    QString FInformationText;
+    // The texts a language file may replace, by "section/key" in lower case.
+    QHash<QString, QString> FTexts;
+    // The seeker of the shown animation and the frame it shows while the painter rests there.
+    std::unique_ptr<TGIFFrameSeeker> FSeeker;
+    int FSteppedFrame = -1;
+
+    // Controls.
+    TKx_PanelDropFile* kx_PanelDropFile = nullptr;
+    QFrame* bevelMainTop = nullptr;
+    QFrame* bevelMainBottom = nullptr;
+    QSplitter* splitterHor = nullptr;
+    QWidget* panelImage = nullptr;
+    QScrollArea* scrollBoxImage = nullptr;
+    QWidget* scrollContent = nullptr;
+    TPictureControl* imagePreview = nullptr;
+    QFrame* panelMemo = nullptr;
+    QPlainTextEdit* memoComments = nullptr;
+    QToolBar* toolBarMain = nullptr;
+    TStatusPanels* statusBarMain = nullptr;
+    QProgressBar* FProgressBar = nullptr;
+    QToolButton* toolButtonOpenFile = nullptr;
+    QToolButton* toolButtonCloseFile = nullptr;
+    QToolButton* toolButtonCopyImage = nullptr;
+    QToolButton* toolButtonComments = nullptr;
+    QToolButton* toolButtonBackColor = nullptr;
+    QToolButton* toolButtonStartStop = nullptr;
+    QToolButton* toolButtonControl = nullptr;
+    QToolButton* toolButtonZoom = nullptr;
+    QToolButton* toolButtonSpeed = nullptr;
+    QToolButton* toolButtonConfig = nullptr;
+    QToolButton* toolButtonAbout = nullptr;
+    QMenu* popupMenuControl = nullptr;
+    QMenu* popupMenuZoom = nullptr;
+    QMenu* popupMenuSpeed = nullptr;
+    QTimer timerAdv;
+    QTimer timerAutoCenter;
+    QTimer timerMoveQuiet;
+    QColor FLastChosenColor;
+    std::array<QIcon, 5> FSpeedIcons;
+    std::array<QIcon, 3> FZoomIcons;
+
+    TformConfig* FConfig = nullptr;
+    TKx_App* FApp = nullptr;
+};

@@ -1,0 +1,266 @@
+// OpenPicture: a picture enters or leaves the main window; what the window says about it.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextCursor>
+
+#include "gif/frame_seeker.h"
+#include "gif/gif_image.h"
+#include "gif/painter.h"
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "support/message_boxes.h"
+#include "support/utilities.h"
+#include "viewer/main_window.h"
+#include "viewer/picture_control.h"
+#include "widgets/status_panels.h"
+#include "widgets/tag_action.h"
+
+namespace {
+
+// Restores the cursor and unhooks the progress event however the load ends.
+class TLoadGuard {
+public:
+    explicit TLoadGuard(TPicture& Picture) : picture_(Picture) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TLoadGuard() {
+        picture_.OnProgress = nullptr;
+        QApplication::restoreOverrideCursor();
+    }
+
+private:
+    TPicture& picture_;
+};
+
+std::optional<int> BitmapDepth(const TBitmap& Bitmap) {
+    switch (Bitmap.PixelFormat()) {
+    case pf1bit:
+        return 1;
+    case pf4bit:
+        return 4;
+    case pf8bit:
+        return 8;
+    case pf15bit:
+        return 15;
+    case pf16bit:
+        return 16;
+    case pf24bit:
+        return 24;
+    case pf32bit:
+        return 32;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Classes of the other picture kinds, told apart by name so that the window does not depend on
+// their headers.
+bool IsClass(const TGraphic& Graphic, const char* Name) {
+    return Graphic.ClassName() == Name;
+}
+
+} // namespace
+
+void TformPelo::OpenPicture(const QString& Name) {
+    if (FShown && Name == FFileName && !Name.isEmpty())
+        return;
+    SetPlaying(false);
+    FStepPending = false;
+    FPictureWidth = 0;
+    FPictureHeight = 0;
+
+    if (IsBlank(Name)) {
+        if (FKind == pkAnimatedGif && FGif != nullptr)
+            FGif->StopViewPainter();
+        DropSeeker();
+        imagePreview->Picture().SetGraphic(nullptr);
+        statusBarMain->SetPanelText(1, QString());
+        FGif = nullptr;
+        FFileName.clear();
+        FKind = pkEmpty;
+        memoComments->clear();
+        statusBarMain->SetPanelWidth(1, 0);
+        FInformationText.clear();
+        imagePreview->setToolTip(QString());
+    } else {
+        OpenPicture(QString());
+        const QString fullPath = QFileInfo(Name).absoluteFilePath();
+        {
+            TLoadGuard guard(imagePreview->Picture());
+            imagePreview->Picture().OnProgress =
+                [this](TObject* Sender, TProgressStage Stage, uint8_t Percent, bool, const TRect&,
+                       const std::string&) { imagePreviewProgress(Sender, Stage, Percent); };
+            QApplication::processEvents();
+            try {
+                // A folder has no contents to decode: the reader would report it as unreadable.
+                if (QFileInfo(fullPath).isDir())
+                    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". Is a directory")
+                                          .arg(fullPath)
+                                          .toStdString());
+                imagePreview->Picture().LoadFromFile(fullPath.toStdString());
+                FFileName = fullPath;
+                FGif = nullptr;
+                AnalysePicture();
+            } catch (const EAbort&) {
+            } catch (const EInvalidGraphic&) {
+                ShowError({FTexts.value(QStringLiteral("error/invalidformat")), fullPath});
+            } catch (const Exception& error) {
+                ShowError({QString::fromStdString(error.Message()), fullPath});
+            } catch (const std::exception& error) {
+                ShowError({QString::fromLocal8Bit(error.what()), fullPath});
+            }
+            FProgressBar->hide();
+            statusBarMain->SetPanelOwnerDraw(0, false);
+        }
+        // A failed load leaves the empty state.
+        if (FFileName.isEmpty() && imagePreview->Picture().Graphic() != nullptr) {
+            imagePreview->Picture().SetGraphic(nullptr);
+            FKind = pkEmpty;
+            FGif = nullptr;
+        }
+    }
+
+    if (FDestroying)
+        return;
+    UpdatePictureActions();
+    if (FKind > pkUnknown) {
+        LayoutPicture();
+        if (PrefSizeToImage())
+            FitWindowToPicture();
+    }
+    imagePreview->update();
+    if (FKind == pkAnimatedGif && PrefAutoPlay())
+        SetPlaying(true);
+    RefreshCaption();
+}
+
+void TformPelo::UpdatePictureActions() {
+    actionCloseFile->setEnabled(FKind > pkUnknown);
+    actionCopyImage->setEnabled(FKind >= pkAnimatedGif && FKind != pkIcon);
+    const bool animated = FKind == pkAnimatedGif;
+    for (QAction* action :
+         {static_cast<QAction*>(actionAnimationSpeed), static_cast<QAction*>(actionStart),
+          static_cast<QAction*>(actionPause), static_cast<QAction*>(actionStop),
+          static_cast<QAction*>(actionFrameControl)})
+        action->setEnabled(animated);
+}
+
+void TformPelo::AnalysePicture() {
+    TGraphic* graphic = imagePreview->Picture().Graphic();
+    std::optional<int> depth;
+    if (auto* gif = dynamic_cast<TGIFImage*>(graphic)) {
+        FGif = gif;
+        gif->OnModelWarning = [this](TObject* Sender, TGIFReportLevel Level,
+                                     const std::string& Message) {
+            PictureWarning(Sender, Level, Message);
+        };
+        gif->OnBeforeFrame = [this](TObject* Sender) { ShowPainterFrame(Sender); };
+        gif->OnAnimationEnd = [this](TObject* Sender) { ShowPainterFrame(Sender); };
+        gif->OnAfterFrame = [this](TObject* Sender) { FrameDone(Sender); };
+        gif->SetFillColor(FBackColor);
+        for (const QString& comment : GifComments(*gif)) {
+            memoComments->appendPlainText(comment);
+            memoComments->appendPlainText(QString());
+        }
+        const int frames = gif->FrameList().ItemCount();
+        if (frames < 2) {
+            FKind = pkGif;
+        } else {
+            FKind = pkAnimatedGif;
+            const QString widest = QStringLiteral("%1:%1").arg(frames);
+            statusBarMain->SetPanelWidth(1, statusBarMain->fontMetrics().horizontalAdvance(widest) +
+                                                12);
+            ShowFrameCounter(1);
+        }
+        depth = gif->FileHeader().GlobalTableBits();
+    } else if (graphic != nullptr && IsClass(*graphic, "TJPEGImage")) {
+        FKind = pkJpeg;
+        if (auto* bitmap = dynamic_cast<TBitmap*>(graphic))
+            depth = BitmapDepth(*bitmap);
+        else
+            depth = 24;
+    } else if (auto* bitmap = dynamic_cast<TBitmap*>(graphic)) {
+        FKind = pkBitmap;
+        depth = BitmapDepth(*bitmap);
+    } else if (graphic != nullptr && IsClass(*graphic, "TIcon")) {
+        FKind = pkIcon;
+    } else if (graphic != nullptr && IsClass(*graphic, "TMetafile")) {
+        CollectMetafileInfo(*graphic);
+        FKind =
+            QFileInfo(FFileName).suffix().compare(QLatin1String("emf"), Qt::CaseInsensitive) == 0
+                ? pkEnhancedMetafile
+                : pkMetafile;
+    } else {
+        FKind = pkUnknown;
+    }
+    FPictureHeight = graphic != nullptr ? graphic->Height() : 0;
+    FPictureWidth = graphic != nullptr ? graphic->Width() : 0;
+
+    QTextCursor cursor = memoComments->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    memoComments->setTextCursor(cursor);
+    memoComments->ensureCursorVisible();
+
+    const TFindRecord record = FindFileInfo(FFileName);
+    const QDateTime created = FileTimeOr(record.CreationTime, QDateTime::currentDateTime());
+    FInformationText = InformationText(KindName(FKind), FPictureWidth, FPictureHeight, depth,
+                                       static_cast<uint64_t>(record.Size), created, QLocale());
+    imagePreview->setToolTip(FInformationText);
+}
+
+void TformPelo::CollectMetafileInfo(TGraphic&) {
+    // The converted metafile carries no creator or description the window can read.
+}
+
+QString TformPelo::InformationTextShown() const {
+    return FInformationText;
+}
+
+QString TformPelo::CommentsText() const {
+    return memoComments->toPlainText();
+}
+
+void TformPelo::imagePreviewProgress(TObject* Sender, int Stage, int PercentDone) {
+    if (dynamic_cast<TGIFImage*>(Sender) == nullptr)
+        return;
+    FProgressBar->setValue(std::clamp(PercentDone, 0, 100));
+    switch (Stage) {
+    case psStarting:
+        statusBarMain->SetPanelOwnerDraw(0, true);
+        FProgressBar->setValue(0);
+        FProgressBar->show();
+        QApplication::processEvents();
+        break;
+    case psRunning:
+        FProgressBar->repaint();
+        break;
+    default:
+        FProgressBar->hide();
+        statusBarMain->SetPanelOwnerDraw(0, false);
+        QApplication::processEvents();
+        break;
+    }
+}
+
+void TformPelo::statusBarMainDrawPanel(int Index, const QRect& Rect) {
+    if (Index == 0)
+        FProgressBar->setGeometry(Rect);
+}
+
+void TformPelo::PictureWarning(TObject*, int Level, const std::string& Message) {
+    static constexpr std::array<const char*, 3> levelKeys = {"Severity0", "Severity1", "Severity2"};
+    static constexpr std::array<unsigned, 3> levelIcons = {MB_ICONINFORMATION, MB_ICONWARNING,
+                                                           MB_ICONERROR};
+    const int level = std::clamp(Level, 0, 2);
+    const QString caption = FTexts.value(QStringLiteral("error/") +
+                                         QLatin1String(levelKeys[level]).toString().toLower());
+    const int answer =
+        ShowMessageLines({caption + QLatin1Char(':'), QString::fromStdString(Message)},
+                         levelIcons[level] | MB_ABORTRETRYIGNORE);
+    if (answer == IDABORT)
+        throw EAbort();
+}

@@ -1,0 +1,57 @@
+// The picture control of the main window: holds one picture (TPicture) and draws it through a
+// canvas, at its natural size or stretched, centred or at the top left, sizing itself to the
+// picture when asked. An animated GIF paints itself: its painter draws into the image's composite
+// bitmap on the main thread and the change repaints this control.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "platform/color.h"
+#include "platform/picture.h"
+
+class TPictureControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPictureControl(QWidget* Parent = nullptr);
+    ~TPictureControl() override;
+
+    TPicture& Picture() { return picture_; }
+
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool Value);
+    bool Center() const { return center_; }
+    void SetCenter(bool Value);
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool Value);
+
+    // What lies behind transparent parts of the picture.
+    void SetBackColor(TColor Color);
+
+    // An image shown in the picture's place until it is cleared (a null image): the exact picture
+    // of a frame stepped to while the animation rests.
+    void SetOverlay(const QImage& Image);
+    const QImage& Overlay() const { return overlay_; }
+
+    // The rectangle the picture is drawn into, in this control's coordinates.
+    QRect PictureRect() const;
+
+signals:
+    void DoubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+
+private:
+    void PictureChanged();
+    void ApplyAutoSize();
+
+    TPicture picture_;
+    bool autoSize_ = true;
+    bool center_ = true;
+    bool stretch_ = false;
+    TColor backColor_ = clWhite;
+    QImage overlay_;
+    bool painting_ = false;
+};
