@@ -1,0 +1,13 @@
+// The widgets' tests need a GUI application: offscreen, or on the X server DISPLAY names when
+// QT_QPA_PLATFORM is xcb (the screen colour pick reads the screen there).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
