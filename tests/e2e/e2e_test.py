@@ -1,0 +1,502 @@
+#!/usr/bin/env python3
+"""The built pelo as a user meets it: started under a private X server, driven with xdotool,
+checked by screenshots, the clipboard and its settings file.
+
+Each scenario starts its own pelo from a fresh folder (the program keeps its settings beside
+itself when it can write there, so a copy of the program in a temporary folder gets a settings
+file of its own), with a private HOME and XDG folders. The pictures on screen are compared with
+the frames `pelo-gif frames` paints for the same file on the same background colour.
+
+usage: e2e_test.py --pelo PATH --pelo-gif PATH --sample FILE.gif [--only NAME] [--keep]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# The background colour the scenarios give the picture area: a colour no test picture uses, so
+# that transparent pixels show it. The settings file stores it as 0x00BBGGRR.
+BACKGROUND_RGB = (0xFF, 0x00, 0xFF)
+BACKGROUND_SETTING = BACKGROUND_RGB[0] | BACKGROUND_RGB[1] << 8 | BACKGROUND_RGB[2] << 16
+
+
+
+def settings_text(auto_play):
+    """A settings file that asks nothing at start-up (it exists) and saves on exit."""
+    return f"""[Main]
+LanguageID=9
+LanguageInternal=1
+StatusBar=1
+ShowHints=1
+Loop=1
+AutoPlay={1 if auto_play else 0}
+SaveOnExit=1
+SetSizeToImage=1
+[Toolbar]
+BackColor={BACKGROUND_SETTING}
+ShowComments=1
+Zoom=0
+"""
+
+
+STEP_TIMEOUT = 10.0
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, probe, timeout=STEP_TIMEOUT, interval=0.1):
+    """Polls probe until it returns something true; fails with `what` when time runs out."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+class Image:
+    """Raw 8-bit RGB pixels."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+        if len(data) != width * height * 3:
+            raise Failure(f"image data of {len(data)} bytes for {width}x{height}")
+
+    def row(self, y, x=0, width=None):
+        width = self.width - x if width is None else width
+        start = (y * self.width + x) * 3
+        return self.data[start:start + width * 3]
+
+    def matches_at(self, part, x, y):
+        if x < 0 or y < 0 or x + part.width > self.width or y + part.height > self.height:
+            return False
+        return all(self.row(y + r, x, part.width) == part.row(r) for r in range(part.height))
+
+    def find(self, part):
+        """Top-left corner where `part` appears pixel for pixel, or None."""
+        # Search by the part's most varied row: a plain row would match all over a plain window.
+        anchor = max(range(part.height), key=lambda r: len(set(part.row(r))))
+        needle = part.row(anchor)
+        for y in range(anchor, self.height - part.height + anchor + 1):
+            line = self.row(y)
+            at = line.find(needle)
+            while at != -1:
+                if at % 3 == 0 and self.matches_at(part, at // 3, y - anchor):
+                    return at // 3, y - anchor
+                at = line.find(needle, at + 1)
+        return None
+
+
+def read_png(path):
+    size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
+                          capture_output=True, text=True).stdout.split()
+    data = subprocess.run(["stream", "-map", "rgb", "-storage-type", "char", path, "-"],
+                          check=True, capture_output=True).stdout
+    return Image(int(size[0]), int(size[1]), data)
+
+
+class Display:
+    """A private X server on a display number it chooses itself."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.process.kill()
+            raise Failure("Xvfb did not start")
+        self.name = f":{number}"
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+class Pelo:
+    """One run of the program in a folder of its own."""
+
+    def __init__(self, test, argument=None, auto_play=True):
+        self.test = test
+        self.folder = tempfile.mkdtemp(prefix="pelo-e2e-", dir=test.work)
+        self.program = os.path.join(self.folder, "pelo")
+        shutil.copy2(test.pelo, self.program)
+        self.settings_file = os.path.join(self.folder, "pelo.ini")
+        with open(self.settings_file, "w", encoding="ascii") as f:
+            f.write(settings_text(auto_play))
+        home = os.path.join(self.folder, "home")
+        runtime = os.path.join(self.folder, "runtime")
+        os.makedirs(home)
+        os.makedirs(runtime, mode=0o700)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "DISPLAY": test.display.name,
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_DATA_HOME": os.path.join(home, ".local/share"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_RUNTIME_DIR": runtime,
+            "QT_QPA_PLATFORM": "xcb",
+            "LANG": "C.UTF-8",
+        }
+        command = [self.program] + ([argument] if argument else [])
+        self.log = open(os.path.join(self.folder, "output.txt"), "w+")
+        self.process = subprocess.Popen(command, env=self.env, cwd=self.folder,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.window = None
+        self.picture_at = None
+
+    def wait_main_window(self):
+        def probe():
+            found = [w for w in self.windows(" - Pelo$|^Pelo$") if not self.is_dialog(w)]
+            return found[0] if found else None
+        self.window = wait_for("the main window", probe)
+        return self.window
+
+    # --- X ---
+
+    def x(self, *args, check=True):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise Failure(f"xdotool {' '.join(args)}: {result.stderr.strip()}")
+        return result.stdout.strip()
+
+    def windows(self, name_pattern):
+        """The program's visible windows whose caption matches the pattern."""
+        if self.process.poll() is not None:
+            raise Failure(f"pelo ended with status {self.process.returncode}: {self.output()}")
+        # --all: xdotool matches any one of the conditions otherwise.
+        found = self.x("search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
+                       "--name", name_pattern, check=False)
+        return found.split()
+
+    def find_window(self, name_pattern):
+        found = self.windows(name_pattern)
+        return found[0] if found else None
+
+    def is_dialog(self, window):
+        kind = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], env=self.env,
+                              capture_output=True, text=True).stdout
+        return "_NET_WM_WINDOW_TYPE_DIALOG" in kind
+
+    def dialogs(self):
+        return [w for w in self.windows(".") if self.is_dialog(w)]
+
+    def caption(self, window=None):
+        return self.x("getwindowname", window or self.window)
+
+    def keys(self, *keys, window=None):
+        """Types the keys into the window, the main one unless another is named."""
+        self.x("windowfocus", "--sync", window or self.window)
+        for key in keys:
+            self.x("key", "--clearmodifiers", key)
+
+    def screenshot(self, window=None):
+        window = window or self.window
+        geometry = dict(
+            line.split("=", 1)
+            for line in self.x("getwindowgeometry", "--shell", window).splitlines())
+        width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+        data = subprocess.run(["import", "-silent", "-window", window, "-depth", "8", "rgb:-"],
+                              env=self.env, check=True, capture_output=True).stdout
+        return Image(width, height, data)
+
+    def shown_frame(self):
+        """Index of the composite the window shows, or None."""
+        shot = self.screenshot()
+        if self.picture_at:
+            for index, composite in enumerate(self.test.composites):
+                if shot.matches_at(composite, *self.picture_at):
+                    return index
+        for index, composite in enumerate(self.test.composites):
+            found = shot.find(composite)
+            if found:
+                self.picture_at = found
+                return index
+        return None
+
+    def wait_frame(self, what, index):
+        shown = []
+
+        def probe():
+            shown.append(self.shown_frame())
+            return shown[-1] == index
+        try:
+            wait_for(what, probe, timeout=5)
+        except Failure:
+            raise Failure(f"{what}: frame {index} expected, the window shows {shown[-1]}")
+
+    # --- the process ---
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().strip()[-2000:]
+
+    def wait_exit(self, timeout=STEP_TIMEOUT):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("pelo did not end")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+    def settings(self):
+        with open(self.settings_file, encoding="latin-1") as f:
+            return f.read()
+
+
+# --- scenarios -----------------------------------------------------------------------------------
+
+
+def caption_and_picture(test):
+    with test.run(test.sample) as pelo:
+        pelo.wait_main_window()
+        caption = pelo.caption()
+        if not caption.endswith(" - Pelo") or "sample.gif" not in caption:
+            raise Failure(f"caption {caption!r}")
+        wait_for("a frame of the picture", lambda: pelo.shown_frame() is not None)
+
+
+def empty_start(test):
+    with test.run() as pelo:
+        pelo.wait_main_window()
+        if pelo.caption() != "Pelo":
+            raise Failure(f"caption {pelo.caption()!r} without a picture")
+
+
+def frames_seen(pelo, seconds):
+    seen = set()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        frame = pelo.shown_frame()
+        if frame is not None:
+            seen.add(frame)
+        time.sleep(0.05)
+    return seen
+
+
+def auto_play_off(test):
+    with test.run(test.sample, auto_play=False) as pelo:
+        pelo.wait_main_window()
+        pelo.wait_frame("the picture", 0)
+        seen = frames_seen(pelo, 1.5)
+        if seen != {0}:
+            raise Failure(f"without auto play the window shows the frames {sorted(seen)}")
+
+
+def play_and_pause(test):
+    with test.run(test.sample) as pelo:
+        pelo.wait_main_window()
+        seen = frames_seen(pelo, 2.5)
+        if len(seen) < 2:
+            raise Failure(f"auto play shows only the frames {sorted(seen)}")
+        pelo.keys("ctrl+p")
+        time.sleep(0.3)
+        seen = frames_seen(pelo, 1.5)
+        if len(seen) != 1:
+            raise Failure(f"after pause the window shows the frames {sorted(seen)}")
+        pelo.keys("ctrl+p")
+        seen |= frames_seen(pelo, 2.5)
+        if len(seen) < 2:
+            raise Failure("the animation does not go on when started again")
+
+
+def frame_keys(test):
+    last = len(test.composites) - 1
+    with test.run(test.sample) as pelo:
+        pelo.wait_main_window()
+        pelo.keys("ctrl+p")
+        for key, frame in (("End", last), ("ctrl+Left", last - 1), ("Home", 0),
+                           ("ctrl+Right", 1), ("ctrl+Right", 2)):
+            pelo.keys(key)
+            pelo.wait_frame(f"after {key}", frame)
+
+
+def copy_to_clipboard(test):
+    with test.run(test.sample) as pelo:
+        pelo.wait_main_window()
+        pelo.keys("ctrl+c")
+
+        def targets():
+            listed = subprocess.run(["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"],
+                                    env=pelo.env, capture_output=True, text=True, timeout=5)
+            names = listed.stdout.split()
+            return names if "image/png" in names and "image/gif" in names else None
+        wait_for("image/png and image/gif on the clipboard", targets)
+        expected = f"{test.composites[0].width} {test.composites[0].height}"
+        for target in ("image/png", "image/gif"):
+            data = subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-o"],
+                                  env=pelo.env, capture_output=True, timeout=5).stdout
+            path = os.path.join(pelo.folder, "clip." + target.split("/")[1])
+            with open(path, "wb") as f:
+                f.write(data)
+            size = subprocess.run(["identify", "-format", "%w %h\n", path],
+                                  capture_output=True, text=True).stdout.split("\n")[0]
+            if size != expected:
+                raise Failure(f"{target} from the clipboard reads as {size!r}, not {expected}")
+
+
+def preferences_window(test):
+    with test.run(test.sample) as pelo:
+        pelo.wait_main_window()
+        pelo.keys("F3")
+        dialog = wait_for("Set Preferences", lambda: pelo.find_window("^Set Preferences$"))
+        pelo.keys("Escape", window=dialog)
+        wait_for("Set Preferences to close",
+                 lambda: pelo.find_window("^Set Preferences$") is None)
+        if not pelo.find_window(" - Pelo$"):
+            raise Failure("the main window went away with the preferences")
+
+
+def bad_file(test):
+    bad = os.path.join(test.work, "broken.gif")
+    with open(bad, "wb") as f:
+        f.write(b"GIF89a\x10\x00\x10\x00\xf7\x00\x00" + b"\x00" * 20)
+    with test.run(bad) as pelo:
+        box = wait_for("an error box", pelo.dialogs)[0]
+        pelo.keys("Return", window=box)
+        wait_for("the box to close", lambda: not pelo.dialogs())
+        pelo.wait_main_window()
+        if pelo.caption() != "Pelo":
+            raise Failure(f"caption {pelo.caption()!r} after a failed load")
+        # The window still serves its commands.
+        pelo.keys("ctrl+o")
+        wait_for("the open dialog", pelo.dialogs)
+
+
+def quit_key(test):
+    with test.run(test.sample) as pelo:
+        pelo.wait_main_window()
+        pelo.keys("ctrl+q")
+        status = pelo.wait_exit()
+        if status != 0:
+            raise Failure(f"Ctrl+Q ends with status {status}: {pelo.output()}")
+
+
+def terminate_signal(test):
+    with test.run(test.sample) as pelo:
+        pelo.wait_main_window()
+        pelo.process.send_signal(signal.SIGTERM)
+        status = pelo.wait_exit()
+        if status != 0:
+            raise Failure(f"SIGTERM ends with status {status}: {pelo.output()}")
+
+
+def save_on_exit(test):
+    with test.run(test.sample) as pelo:
+        pelo.wait_main_window()
+        pelo.keys("ctrl+q")
+        pelo.wait_exit()
+        # Only a save writes the language's name; the file placed before the run has none.
+        if "Language=Internal (English)" not in pelo.settings():
+            raise Failure(f"the settings were not saved on exit:\n{pelo.settings()}")
+
+
+SCENARIOS = [
+    ("empty start", empty_start),
+    ("caption and picture", caption_and_picture),
+    ("auto play off", auto_play_off),
+    ("play and pause", play_and_pause),
+    ("frame keys", frame_keys),
+    ("copy to clipboard", copy_to_clipboard),
+    ("preferences window", preferences_window),
+    ("bad file", bad_file),
+    ("Ctrl+Q", quit_key),
+    ("SIGTERM", terminate_signal),
+    ("save on exit", save_on_exit),
+]
+
+
+class Test:
+    def __init__(self, args):
+        self.pelo = args.pelo
+        self.sample = args.sample
+        self.work = tempfile.mkdtemp(prefix="pelo-e2e-")
+        self.display = None
+        frames_folder = os.path.join(self.work, "frames")
+        background = "%02x%02x%02x" % BACKGROUND_RGB
+        painted = json.loads(subprocess.run(
+            [args.pelo_gif, "frames", "--background", background, self.sample, frames_folder],
+            check=True, capture_output=True, text=True).stdout)
+        # One composite per frame of the file, as the painter leaves the picture after it.
+        self.composites = [
+            read_png(os.path.join(frames_folder, f"frame-{n:04d}.png"))
+            for n, _ in enumerate(painted)]
+        if [entry["index"] for entry in painted] != list(range(len(painted))):
+            raise Failure("the sample must paint each of its frames once, in order")
+        if len(self.composites) < 3 or len({c.data for c in self.composites}) != len(painted):
+            raise Failure("the sample needs at least three frames that all look different")
+
+    def run(self, argument=None, auto_play=True):
+        test = self
+
+        class Running:
+            def __enter__(self):
+                self.pelo = Pelo(test, argument, auto_play)
+                return self.pelo
+
+            def __exit__(self, *exc):
+                self.pelo.close()
+                return False
+        return Running()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--pelo", required=True)
+    parser.add_argument("--pelo-gif", required=True)
+    parser.add_argument("--sample", required=True)
+    parser.add_argument("--only", action="append", help="run only the scenario of this name")
+    parser.add_argument("--keep", action="store_true", help="keep the work folder")
+    args = parser.parse_args()
+
+    test = Test(args)
+    failures = []
+    started = time.monotonic()
+    try:
+        test.display = Display()
+        for name, scenario in SCENARIOS:
+            if args.only and name not in args.only:
+                continue
+            begin = time.monotonic()
+            try:
+                scenario(test)
+                print(f"PASS  {name} ({time.monotonic() - begin:.1f} s)", flush=True)
+            except (Failure, subprocess.SubprocessError, OSError) as error:
+                failures.append(name)
+                print(f"FAIL  {name}: {error}", flush=True)
+    finally:
+        if test.display:
+            test.display.close()
+        if args.keep:
+            print(f"work folder: {test.work}")
+        else:
+            shutil.rmtree(test.work, ignore_errors=True)
+    print(f"{len(failures)} of the scenarios failed in {time.monotonic() - started:.1f} s")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
