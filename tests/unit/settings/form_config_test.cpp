@@ -239,6 +239,10 @@ TEST_F(FormConfigTest, CancelAfterOkReturnsToTheLastSavedState) {
     EXPECT_EQ(F.ToolBarPositionTag(), 2);
     EXPECT_EQ(FMain.FToolBar, tbpTop);
     EXPECT_FALSE(F.UpdateButtons());
+    // Esc and the window's close button cancel the same way.
+    F.checkBoxAutoPlay->setChecked(false);
+    F.reject();
+    EXPECT_TRUE(F.checkBoxAutoPlay->isChecked());
     // Nothing was written.
     EXPECT_EQ(Ini().ReadInteger("Main", "ToolBarPos", -1), 2);
 }

@@ -198,6 +198,21 @@ TEST_F(ShellRegistrationTest, ProgramPathWithBlanksIsQuotedAndReadBack) {
     EXPECT_EQ(Process.exitCode(), 0) << Process.readAllStandardOutput().toStdString();
 }
 
+TEST_F(ShellRegistrationTest, SymlinkedMimeAppsListIsEditedThroughTheLink) {
+    // Kept in a dotfiles folder and linked into place, as many users do.
+    const QString Target = FRoot.filePath("dotfiles/mimeapps.list");
+    WriteFile(Target, "[Default Applications]\ntext/plain=editor.desktop\n");
+    QDir().mkpath(QFileInfo(MimeApps()).absolutePath());
+    ASSERT_TRUE(QFile::link(Target, MimeApps()));
+    Apply({{"gif", true}});
+    EXPECT_TRUE(QFileInfo(MimeApps()).isSymLink());
+    EXPECT_EQ(ReadFile(Target), "[Default Applications]\ntext/plain=editor.desktop\n"
+                                "[Added Associations]\nimage/gif=pelo-verb-pelo.desktop;\n");
+    Apply({{"gif", false}});
+    EXPECT_TRUE(QFileInfo(MimeApps()).isSymLink());
+    EXPECT_EQ(ReadFile(Target), "[Default Applications]\ntext/plain=editor.desktop\n");
+}
+
 TEST_F(ShellRegistrationTest, UnparsableMimeAppsListIsLeftUntouchedAndReported) {
     const QByteArray Garbage = "[Added Associations]\nthis is not a key\n\xff\xfe\n";
     WriteFile(MimeApps(), Garbage);
