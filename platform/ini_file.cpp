@@ -28,8 +28,8 @@ enum class TLineKind { Other, Section, Key };
 struct TParsedLine {
     TLine Line;
     TLineKind Kind = TLineKind::Other;
-    QByteArrayView Name;  // section or key name, blanks trimmed
-    QByteArrayView Value; // key value, blanks trimmed
+    QByteArrayView Name;       // section or key name, blanks trimmed
+    QByteArrayView Value;      // key value, blanks trimmed
     qsizetype AfterEquals = 0; // where the raw value starts in the content
 };
 
