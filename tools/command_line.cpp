@@ -5,9 +5,31 @@
 
 #include "tools/console.h"
 
+namespace {
+
+// Qt prints the description as one line: broken here at the width of the option list.
+QString Wrapped(const QString& Text, qsizetype Width = 79) {
+    QString result;
+    qsizetype lineLength = 0;
+    for (const QString& word : Text.split(' ', Qt::SkipEmptyParts)) {
+        if (lineLength > 0 && lineLength + 1 + word.size() > Width) {
+            result += '\n';
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            result += ' ';
+            ++lineLength;
+        }
+        result += word;
+        lineLength += word.size();
+    }
+    return result;
+}
+
+} // namespace
+
 TCommandLine::TCommandLine(QString Command, QString Files, QString Description)
     : command_(std::move(Command)), files_(std::move(Files)) {
-    parser_.setApplicationDescription(Description);
+    parser_.setApplicationDescription(Wrapped(Description));
     parser_.addHelpOption();
     parser_.addVersionOption();
 }
