@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -50,6 +51,7 @@ QByteArrayView Trimmed(QByteArrayView Text) {
 // Splits the content into lines and classifies each; a "\r" before a "\n" belongs to the break.
 std::vector<TParsedLine> ParseLines(const QByteArray& Content) {
     std::vector<TParsedLine> Lines;
+    Lines.reserve(static_cast<size_t>(Content.count('\n')) + 1);
     const QByteArrayView All(Content);
     qsizetype Pos = 0;
     while (Pos < All.size()) {
@@ -85,7 +87,13 @@ std::vector<TParsedLine> ParseLines(const QByteArray& Content) {
 }
 
 bool SameName(QByteArrayView Bytes, const QString& Name) {
-    return QString::fromUtf8(Bytes).compare(Name, Qt::CaseInsensitive) == 0;
+    // Names are nearly always ASCII: compared in place, a file of many keys is searched without
+    // decoding every name.
+    for (char C : Bytes)
+        if (static_cast<unsigned char>(C) >= 0x80)
+            return QString::fromUtf8(Bytes).compare(Name, Qt::CaseInsensitive) == 0;
+    return Bytes.size() == Name.size() &&
+           QLatin1StringView(Bytes.data(), Bytes.size()).compare(Name, Qt::CaseInsensitive) == 0;
 }
 
 // Indices of the lines of the first section named Section: its header and the lines up to the
@@ -190,7 +198,8 @@ QByteArray TIniFile::ReadContent() const {
     QFile File(FFileName);
     if (!File.open(QIODevice::ReadOnly))
         return {};
-    return File.read(MaxFileSize);
+    // Sized by the file, not by the limit: a buffer of the limit for every read costs time.
+    return File.read(std::min(File.size(), MaxFileSize));
 }
 
 void TIniFile::WriteContent(const QByteArray& Content) {
