@@ -273,9 +273,13 @@ void TGIFPainter::WaitBeforeFrame(TRunState& State) {
         clock_->Sleep(0);
         return;
     }
-    // Rendering before the time stamp makes it part of the overrun the next wait absorbs.
-    if (TGIFSubImage* frame = FrameAt(currentFrame_.load()); frame && !frame->RenderedBitmap())
-        frame->GetFrameBitmap();
+    // Rendering before the time stamp makes it part of the overrun the next wait absorbs. It
+    // runs on the main thread, like every other rendering: a frame's bitmap is never made by two
+    // threads at once, and the progress it reports reaches its handler there.
+    RunOnMainThread([this] {
+        if (TGIFSubImage* frame = FrameAt(currentFrame_.load()))
+            frame->GetFrameBitmap();
+    });
     const uint64_t now = clock_->Tick();
 
     const int speed = playbackSpeed_.load();

@@ -1,8 +1,9 @@
 // TGIFPainter: plays the frames of one TGIFImage onto one rectangle of one canvas.
 //
 // A painter is made only by its image (TGIFImage::CreatePainter). Threaded (dfThreaded), it is a
-// thread of its own that waits out the frame delays and hands every paint step and every event to
-// the main thread (Synchronize), waiting until it has run. Synchronous, the whole run happens in
+// thread of its own that waits out the frame delays and hands every rendering, every paint step
+// and every event to the main thread (Synchronize), waiting until it has run: frames are
+// rendered and progress is reported on the main thread only. Synchronous, the whole run happens in
 // the caller, which keeps its message queue served while it waits, and the painter destroys
 // itself at the end of the run.
 //

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -446,6 +448,72 @@ TEST(ThreadedPainter, AnimatedDrawShowsTheFirstFrameAndKeepsTheComposite) {
     EXPECT_EQ(playback.Image.CompositeBitmap(), nullptr);
     EXPECT_EQ(playback.Image.PainterList().Count(), 0);
     LetStoppedPaintersEnd();
+}
+
+TEST(ThreadedPainter, RenderingAndProgressStayOnTheMainThreadWhileTheImageIsUsed) {
+    // Frames tall enough to report progress while rendering, each different, so every frame is
+    // rendered ahead by the painters while the main thread draws, steps, changes the speed and
+    // drops every rendering. (Below 96 rows Qt draws them without threads of its own, which
+    // ThreadSanitizer cannot follow.)
+    constexpr int kSide = 64;
+    GifBuilder gif;
+    gif.Signature().Screen(kSide, kSide, 2);
+    for (int f = 0; f < 6; ++f) {
+        std::vector<uint8_t> pixels(kSide * kSide);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>((i / kSide + i % kSide + static_cast<size_t>(f)) % 4);
+        gif.GraphicControl(static_cast<uint8_t>((f % 3 + 1) << 2), 1, 0)
+            .Image(0, 0, kSide, kSide, pixels);
+    }
+    const std::vector<uint8_t> bytes = gif.Trailer().Bytes();
+    // The painters' targets and owner slots outlive the image, whose end stops the painters.
+    std::vector<std::unique_ptr<TBitmap>> targets;
+    std::vector<TGIFPainter*> owners(3, nullptr);
+    TGIFImage image;
+    TMemoryStream stream(bytes);
+    image.LoadFromStream(stream);
+
+    std::atomic<int> offMainThread{0};
+    int progressReports = 0;
+    const auto check = [&] { offMainThread += IsMainThread() ? 0 : 1; };
+    image.OnProgress = [&](TObject*, TProgressStage, uint8_t, bool, const TRect&,
+                           const std::string&) {
+        check();
+        ++progressReports;
+    };
+    image.OnBeforeFrame = [&](TObject*) { check(); };
+    image.OnAfterFrame = [&](TObject*) { check(); };
+
+    for (TGIFPainter*& slot : owners) {
+        targets.push_back(std::make_unique<TBitmap>(kSide, kSide));
+        image.CreatePainter(&slot, targets.back()->Canvas(),
+                            dfThreaded | dfAnimate | dfLoop | dfLoopForever, {0, 0, kSide, kSide});
+    }
+    image.ResumeAllPainters();
+
+    // Drawn with the default flags: animated, by a threaded view painter of its own.
+    TBitmap screen(kSide, kSide);
+    int round = 0;
+    const bool done = ThreadedPlayback::RunLoopUntil([&] {
+        ++round;
+        image.Draw(screen.Canvas(), {0, 0, kSide, kSide});
+        for (TGIFPainter* painter : owners) {
+            if (painter == nullptr)
+                continue;
+            painter->SetCurrentFrame(round % 6);
+            painter->SetPlaybackSpeed(50 + round % 3 * 100);
+        }
+        if (round % 5 == 0)
+            image.ResetRendering();
+        return round >= 80;
+    });
+    ASSERT_TRUE(done);
+    for (TGIFPainter* slot : owners)
+        ASSERT_NE(slot, nullptr) << "the painters kept playing";
+    image.StopAllPainters();
+    LetStoppedPaintersEnd();
+    EXPECT_EQ(offMainThread.load(), 0);
+    EXPECT_GT(progressReports, 0);
 }
 
 } // namespace
