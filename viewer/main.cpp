@@ -5,6 +5,8 @@
 
 #include "platform/main_thread.h"
 #include "platform/pictures/picture_kinds.h"
+#include "settings/form_config.h"
+#include "settings/kx_app.h"
 #include "support/message_boxes.h"
 #include "viewer/main_window.h"
 #include "viewer/quit_signals.h"
@@ -22,6 +24,9 @@ int main(int argc, char* argv[]) {
     arguments.removeFirst();
     auto* window = new TformPelo(arguments);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    TKx_App app(window);
+    auto* config = new TformConfig(*window, app, window);
+    window->SetConfig(config, &app);
     TQuitSignals quitSignals(window);
     window->show();
     return QApplication::exec();

@@ -29,6 +29,7 @@ class QToolButton;
 class TGIFFrameSeeker;
 class TGIFImage;
 class TGraphic;
+class TMetafile;
 class TKx_PanelDropFile;
 class TPictureControl;
 class TStatusPanels;
@@ -180,7 +181,7 @@ private:
 
     // Loading.
     void AnalysePicture();
-    void CollectMetafileInfo(TGraphic& Graphic);
+    void CollectMetafileInfo(TMetafile& Metafile);
     void imagePreviewProgress(TObject* Sender, int Stage, int PercentDone);
     void PictureWarning(TObject* Sender, int Level, const std::string& Message);
     void ShowPainterFrame(TObject* Sender);

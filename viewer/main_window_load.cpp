@@ -12,6 +12,9 @@
 #include "gif/painter.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "platform/pictures/icon.h"
+#include "platform/pictures/jpeg_image.h"
+#include "platform/pictures/metafile.h"
 #include "support/message_boxes.h"
 #include "support/utilities.h"
 #include "viewer/main_window.h"
@@ -55,12 +58,6 @@ std::optional<int> BitmapDepth(const TBitmap& Bitmap) {
     default:
         return std::nullopt;
     }
-}
-
-// Classes of the other picture kinds, told apart by name so that the window does not depend on
-// their headers.
-bool IsClass(const TGraphic& Graphic, const char* Name) {
-    return Graphic.ClassName() == Name;
 }
 
 } // namespace
@@ -177,23 +174,17 @@ void TformPelo::AnalysePicture() {
             ShowFrameCounter(1);
         }
         depth = gif->FileHeader().GlobalTableBits();
-    } else if (graphic != nullptr && IsClass(*graphic, "TJPEGImage")) {
+    } else if (auto* jpeg = dynamic_cast<TJPEGImage*>(graphic)) {
         FKind = pkJpeg;
-        if (auto* bitmap = dynamic_cast<TBitmap*>(graphic))
-            depth = BitmapDepth(*bitmap);
-        else
-            depth = 24;
+        depth = jpeg->PixelFormat() == pf8bit ? 8 : 24;
     } else if (auto* bitmap = dynamic_cast<TBitmap*>(graphic)) {
         FKind = pkBitmap;
         depth = BitmapDepth(*bitmap);
-    } else if (graphic != nullptr && IsClass(*graphic, "TIcon")) {
+    } else if (dynamic_cast<TIcon*>(graphic) != nullptr) {
         FKind = pkIcon;
-    } else if (graphic != nullptr && IsClass(*graphic, "TMetafile")) {
-        CollectMetafileInfo(*graphic);
-        FKind =
-            QFileInfo(FFileName).suffix().compare(QLatin1String("emf"), Qt::CaseInsensitive) == 0
-                ? pkEnhancedMetafile
-                : pkMetafile;
+    } else if (auto* metafile = dynamic_cast<TMetafile*>(graphic)) {
+        CollectMetafileInfo(*metafile);
+        FKind = metafile->Enhanced() ? pkEnhancedMetafile : pkMetafile;
     } else {
         FKind = pkUnknown;
     }
@@ -212,8 +203,13 @@ void TformPelo::AnalysePicture() {
     imagePreview->setToolTip(FInformationText);
 }
 
-void TformPelo::CollectMetafileInfo(TGraphic&) {
-    // The converted metafile carries no creator or description the window can read.
+void TformPelo::CollectMetafileInfo(TMetafile& Metafile) {
+    const QString creator = QString::fromStdString(Metafile.CreatedBy());
+    if (!IsBlank(creator)) {
+        memoComments->appendPlainText(creator);
+        memoComments->appendPlainText(QString());
+    }
+    memoComments->appendPlainText(QString::fromStdString(Metafile.Description()));
 }
 
 QString TformPelo::InformationTextShown() const {

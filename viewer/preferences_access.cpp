@@ -2,16 +2,43 @@
 
 #include <array>
 
+#include <QCheckBox>
+
+#include "platform/exceptions.h"
+#include "platform/ini_file.h"
+#include "settings/form_config.h"
+#include "settings/kx_app.h"
+#include "settings/text_catalogue.h"
+#include "support/message_boxes.h"
+
 namespace {
 
 // The preferences window's design states: continuous, auto play and centring on; the window is
 // not sized to the picture and the options are not saved on exit.
 std::array<bool, 5> DesignValues = {true, true, true, false, false};
 
+const QCheckBox* Box(const TformConfig& Config, TPreference Preference) {
+    switch (Preference) {
+    case TPreference::Loop:
+        return Config.checkBoxLoop;
+    case TPreference::AutoPlay:
+        return Config.checkBoxAutoPlay;
+    case TPreference::AutoCenter:
+        return Config.checkBoxAutoCenter;
+    case TPreference::SizeToImage:
+        return Config.checkBoxSetSizeToImage;
+    case TPreference::SaveOnExit:
+        return Config.checkBoxAutoSave;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool PreferenceChecked(const TformConfig* Config, TPreference Preference) {
-    (void)Config;
+    if (Config != nullptr)
+        if (const QCheckBox* box = Box(*Config, Preference))
+            return box->isChecked();
     return DesignValues[static_cast<int>(Preference)];
 }
 
@@ -19,14 +46,68 @@ void SetDesignPreference(TPreference Preference, bool Checked) {
     DesignValues[static_cast<int>(Preference)] = Checked;
 }
 
-void LoadPreferences(TformConfig*) {}
-void SavePreferencesOnExit(TformConfig*) {}
-void ShowPreferences(TformConfig*) {}
-void RestorePlacement(TKx_App*, QWidget*) {}
-void SavePlacement(TKx_App*, QWidget*) {}
-void WriteMinimumSize(TKx_App*, int, int) {}
-void ForwardInternalTexts(TformConfig*) {}
-QString ForwardedText(const TformConfig*, const QString&, const QString&) {
-    return {};
+void LoadPreferences(TformConfig* Config) {
+    if (Config != nullptr)
+        Config->LoadSettings();
 }
-void ForwardText(TformConfig*, const QString&, const QString&, const QString&) {}
+
+void SavePreferencesOnExit(TformConfig* Config) {
+    if (Config == nullptr)
+        return;
+    try {
+        Config->FormDestroy();
+    } catch (const Exception& error) {
+        ShowError({QString::fromStdString(error.Message())});
+    }
+}
+
+void ShowPreferences(TformConfig* Config) {
+    if (Config != nullptr)
+        Config->exec();
+}
+
+void RestorePlacement(TKx_App* App, QWidget*) {
+    if (App != nullptr)
+        App->RestoreMainWindowPlacement();
+}
+
+void SavePlacement(TKx_App* App, QWidget*) {
+    if (App == nullptr)
+        return;
+    try {
+        App->SaveMainWindowPlacement();
+    } catch (const Exception& error) {
+        ShowError({QString::fromStdString(error.Message())});
+    }
+}
+
+void WriteMinimumSize(TKx_App* App, int Width, int Height) {
+    if (App == nullptr)
+        return;
+    try {
+        std::unique_ptr<TIniFile> ini = App->OpenIniFile();
+        ini->WriteInteger(App->mainSection(), QStringLiteral("windowMinHeight"), Height);
+        ini->WriteInteger(App->mainSection(), QStringLiteral("windowMinWidth"), Width);
+    } catch (const Exception& error) {
+        ShowError({QString::fromStdString(error.Message())});
+    }
+}
+
+void ForwardInternalTexts(TformConfig* Config) {
+    if (Config == nullptr)
+        return;
+    for (const TCatalogueEntry& entry : TextCatalogue())
+        if (entry.Owner == TTextOwner::Preferences)
+            Config->SetText(QLatin1String(entry.Section), QLatin1String(entry.Key),
+                            QString::fromUtf8(entry.English));
+}
+
+QString ForwardedText(const TformConfig* Config, const QString& Section, const QString& Key) {
+    return Config != nullptr ? Config->Text(Section, Key) : QString();
+}
+
+void ForwardText(TformConfig* Config, const QString& Section, const QString& Key,
+                 const QString& Value) {
+    if (Config != nullptr)
+        Config->SetText(Section, Key, Value);
+}

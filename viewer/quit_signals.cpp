@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -44,6 +46,17 @@ void TQuitSignals::SignalArrived() {
     char bytes[16];
     while (::read(SignalPipe[0], bytes, sizeof bytes) > 0) {
     }
+    // Boxes and dialogs open at that moment end first, so that their loops unwind; the window
+    // then closes from the main loop.
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
     if (window_ != nullptr)
-        window_->close();
+        QMetaObject::invokeMethod(window_.data(), &QWidget::close, Qt::QueuedConnection);
 }

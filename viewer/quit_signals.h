@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QSocketNotifier;
 class QWidget;
@@ -18,6 +19,6 @@ public:
 private:
     void SignalArrived();
 
-    QWidget* window_;
+    QPointer<QWidget> window_;
     QSocketNotifier* notifier_ = nullptr;
 };
