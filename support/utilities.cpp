@@ -192,7 +192,9 @@ TFileTime FileTimeFromDateTime(const QDateTime& Time) {
 }
 
 bool IsExistingFile(const QString& Name) {
-    return !Name.isEmpty() && !HasWildcards(Name) && IsFile(Name);
+    // "*" and "?" are ordinary characters of file names here: a name that holds them is looked
+    // up as it stands, never expanded.
+    return !Name.isEmpty() && IsFile(Name);
 }
 
 bool HasWildcards(const QString& Name) {
@@ -209,9 +211,8 @@ bool FolderExists(const QString& Path) {
 TFindRecord FindFileInfo(const QString& Path) {
     struct statx Status {};
     const QByteArray Native = QFile::encodeName(Path);
-    if (Path.isEmpty() || HasWildcards(Path)) {
-        throw EFOpenError(SystemErrorText(Path.isEmpty() ? 2 : 87).toStdString());
-    }
+    if (Path.isEmpty())
+        throw EFOpenError(SystemErrorText(2).toStdString());
     if (::statx(AT_FDCWD, Native.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &Status) != 0)
         throw EFOpenError(SystemErrorText(LastSystemError()).toStdString());
     TFindRecord Record;

@@ -66,13 +66,14 @@ struct TFindRecord {
     TFileTime LastWriteTime = 0;
 };
 
-// The name has no wildcards and names an existing file (not a folder).
+// The name names an existing file (not a folder). Wildcard characters are part of the name.
 bool IsExistingFile(const QString& Name);
 // Contains "*" or "?".
 bool HasWildcards(const QString& Name);
 // The path can be examined and is a folder.
 bool FolderExists(const QString& Path);
-// Looks Path up with every attribute; raises EFOpenError with SystemErrorText of the failure.
+// Looks Path up (as it stands, without wildcard expansion); raises EFOpenError with
+// SystemErrorText of the failure.
 TFindRecord FindFileInfo(const QString& Path);
 // The local date-time of Time; Default when its low 32 bits are 0 or it cannot be converted.
 QDateTime FileTimeOr(TFileTime Time, const QDateTime& Default);

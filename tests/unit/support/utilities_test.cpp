@@ -111,7 +111,11 @@ TEST(FileUtilities, ExistenceTests) {
     WriteFile(File);
     EXPECT_TRUE(IsExistingFile(File));
     EXPECT_FALSE(IsExistingFile(Dir.filePath(QStringLiteral("picture.gif")))); // case-sensitive
-    EXPECT_FALSE(IsExistingFile(Dir.filePath(QStringLiteral("*.GIF"))));
+    EXPECT_FALSE(IsExistingFile(Dir.filePath(QStringLiteral("*.GIF"))));       // never expanded
+    const QString Odd = Dir.filePath(QStringLiteral("what?*.gif"));
+    WriteFile(Odd);
+    EXPECT_TRUE(IsExistingFile(Odd)); // a legal file name here
+    EXPECT_EQ(FindFileInfo(Odd).Name, QStringLiteral("what?*.gif"));
     EXPECT_FALSE(IsExistingFile(Dir.path())); // a folder is not a file
     EXPECT_TRUE(HasWildcards(QStringLiteral("a?.gif")));
     EXPECT_FALSE(HasWildcards(QStringLiteral("a.gif")));
