@@ -52,6 +52,8 @@ for size in 48 256; do
     [ "$geometry" = "${size}x${size}" ] || fail "the ${size} px icon is $geometry"
 done
 
+compgen -G "$prefix/share/pelo/*.lng" >/dev/null || fail "no language files in share/pelo"
+
 for page in pelo pelo-gif; do
     man_page=$prefix/share/man/man1/$page.1
     if [ ! -f "$man_page" ]; then

@@ -73,6 +73,13 @@ TEST(Resources, PickColorCursorIs32By32WithItsTipAtTheHotSpot) {
     EXPECT_EQ(qAlpha(cursor.pixel(0, 0)), 0);
 }
 
+TEST(Resources, CreditAnimationIsAGif) {
+    QFile credit(QStringLiteral(":/credit/credit.gif"));
+    ASSERT_TRUE(credit.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(credit.read(6).startsWith("GIF8"));
+    EXPECT_GT(credit.size(), 100);
+}
+
 TEST(Resources, ApplicationIconDraws) {
     const QImage icon = QIcon(QStringLiteral(":/icons/pelo.svg")).pixmap(64, 64).toImage();
     ASSERT_EQ(icon.size(), QSize(64, 64));
