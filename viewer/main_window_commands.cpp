@@ -19,26 +19,17 @@
 #include "platform/exceptions.h"
 #include "support/about_box.h"
 #include "support/drop_file_panel.h"
+#include "support/image_label.h"
 #include "support/message_boxes.h"
 #include "support/utilities.h"
+#include "viewer/credit_window.h"
 #include "viewer/main_window.h"
 #include "viewer/picture_control.h"
 #include "viewer/preferences_access.h"
+#include "widgets/open_preview_dialog.h"
+#include "widgets/screen_color_picker.h"
 #include "widgets/status_panels.h"
 #include "widgets/tag_action.h"
-
-namespace {
-
-// The filter of the open dialogs in Qt's form: "Name (patterns);;Name (patterns)".
-QString QtFilter(const QString& Filter) {
-    const QStringList parts = Filter.split(QLatin1Char('|'));
-    QStringList entries;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        entries << parts[i];
-    return entries.join(QStringLiteral(";;"));
-}
-
-} // namespace
 
 void TformPelo::actionOpenFilePreviewExecute(QObject* Sender) {
     actionOpenFile->setChecked(true);
@@ -50,26 +41,35 @@ void TformPelo::actionOpenFilePreviewExecute(QObject* Sender) {
     if (ChooseFileHook) {
         chosen = ChooseFileHook(preview);
     } else {
-        const QString title = StripAccel(actionOpenFile->text());
-        QFileDialog dialog(this, title, folder, QtFilter(FOpenFilter));
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        TOpenPreviewDialog dialog(this, preview);
+        dialog.setWindowTitle(StripAccel(actionOpenFile->text()));
+        dialog.setDirectory(folder);
         dialog.setDefaultSuffix(QStringLiteral("gif"));
-        dialog.setOption(QFileDialog::ReadOnly, true);
+        dialog.SetFilterText(FOpenFilter);
         if (preview) {
-            // Pictures the preview loads animate at normal speed.
+            // Pictures the preview pane loads animate at normal speed.
             const TGIFDrawFlags savedFlags = DefaultDrawFlags;
             const int savedSpeed = DefaultPlaybackSpeed;
             DefaultDrawFlags |= dfAnimate;
             DefaultPlaybackSpeed = 100;
-            dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-            const bool accepted = dialog.exec() == QDialog::Accepted;
+            bool accepted = false;
+            try {
+                accepted = dialog.exec() == QDialog::Accepted;
+            } catch (...) {
+                dialog.ReleasePreview();
+                DefaultDrawFlags = static_cast<TGIFDrawFlags>((DefaultDrawFlags & ~dfAnimate) |
+                                                              (savedFlags & dfAnimate));
+                DefaultPlaybackSpeed = savedSpeed;
+                throw;
+            }
+            dialog.ReleasePreview();
             DefaultDrawFlags = static_cast<TGIFDrawFlags>((DefaultDrawFlags & ~dfAnimate) |
                                                           (savedFlags & dfAnimate));
             DefaultPlaybackSpeed = savedSpeed;
-            if (accepted && !dialog.selectedFiles().isEmpty())
-                chosen = dialog.selectedFiles().first();
-        } else if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            chosen = dialog.selectedFiles().first();
+            if (accepted)
+                chosen = dialog.FileName();
+        } else if (dialog.exec() == QDialog::Accepted) {
+            chosen = dialog.FileName();
         }
     }
     if (!chosen.isEmpty())
@@ -136,6 +136,12 @@ void TformPelo::actionAboutExecute() {
     actionAbout->setChecked(true);
     TKX_FormAbout about(this);
     about.setWindowTitle(StripAccel(actionAbout->text()));
+    // Shift+click on the program's icon shows the credit window over it.
+    QObject::connect(about.Img_AP_Icon, &TKX_ImageLabel::clicked, &about, [this, &about] {
+        if (!IsShiftDown())
+            return;
+        TformBy::ShowCredit(this, ApplicationTitle(), about.Img_AP_Icon->mapToGlobal(QPoint(0, 0)));
+    });
     about.exec();
     actionAbout->setChecked(false);
 }
@@ -181,17 +187,22 @@ bool TformPelo::PickMouseRelease(const QPoint& GlobalPos) {
         ShowInformation({FTexts.value(QStringLiteral("specifications/pickcolorhint"))},
                         StripAccel(actionPickBackColor->text()));
     } else {
-        QScreen* screen = QGuiApplication::screenAt(GlobalPos);
-        const QImage grab = screen != nullptr
-                                ? screen
-                                      ->grabWindow(0, GlobalPos.x() - screen->geometry().x(),
-                                                   GlobalPos.y() - screen->geometry().y(), 1, 1)
-                                      .toImage()
-                                : QImage();
-        if (grab.isNull() || grab.width() < 1)
-            MessageBeep();
-        else
-            SetBackColor(QRgbToColor(grab.pixel(0, 0)));
+        // X11 reads the pixel at once; elsewhere the desktop's colour picker answers later.
+        if (const std::optional<QColor> color = TScreenColorPicker::GrabPixel(GlobalPos)) {
+            SetBackColor(QRgbToColor(color->rgb()));
+        } else {
+            auto* picker = new TScreenColorPicker(this);
+            connect(picker, &TScreenColorPicker::ColorPicked, this,
+                    [this, picker](const QColor& Color) {
+                        SetBackColor(QRgbToColor(Color.rgb()));
+                        picker->deleteLater();
+                    });
+            connect(picker, &TScreenColorPicker::PickFailed, this, [picker] {
+                MessageBeep();
+                picker->deleteLater();
+            });
+            picker->Pick(GlobalPos);
+        }
     }
     SetPickMode(false);
     return true;
