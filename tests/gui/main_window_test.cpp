@@ -367,3 +367,26 @@ TEST_F(MainWindowTest, DropOpensTheFirstFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, CaptionFollowsTheWindowWidth) {
+    QDir(dir_.path())
+        .mkpath(QStringLiteral("a-long-folder-name/another-long-folder-name/third-folder"));
+    const QString path = Write(
+        QStringLiteral("a-long-folder-name/another-long-folder-name/third-folder/picture.gif"),
+        MakeGif(2, 1, {{0, 0, 1}}));
+    window_->resize(1400, 400);
+    window_->OpenPicture(path);
+    ASSERT_EQ(window_->Kind(), pkGif);
+    EXPECT_EQ(window_->windowTitle(), path + QStringLiteral(" - Pelo"));
+    // A narrower window shortens the folders at once and keeps the file name.
+    window_->resize(420, 400);
+    QApplication::processEvents();
+    const QString narrow = window_->windowTitle();
+    EXPECT_TRUE(narrow.endsWith(QStringLiteral("/picture.gif - Pelo"))) << narrow.toStdString();
+    EXPECT_TRUE(narrow.contains(QStringLiteral("..."))) << narrow.toStdString();
+    EXPECT_LT(narrow.size(), path.size());
+}
+
+} // namespace
