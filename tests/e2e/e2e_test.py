@@ -13,6 +13,7 @@ usage: e2e_test.py --pelo PATH --pelo-gif PATH --sample FILE.gif [--only NAME] [
 import argparse
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -183,10 +184,8 @@ class Pelo:
         """The program's visible windows whose caption matches the pattern."""
         if self.process.poll() is not None:
             raise Failure(f"pelo ended with status {self.process.returncode}: {self.output()}")
-        # --all: xdotool matches any one of the conditions otherwise.
-        found = self.x("search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
-                       "--name", name_pattern, check=False)
-        return found.split()
+        found = self.x("search", "--onlyvisible", "--pid", str(self.process.pid), check=False)
+        return [w for w in found.split() if re.search(name_pattern, self.caption(w))]
 
     def find_window(self, name_pattern):
         found = self.windows(name_pattern)
@@ -200,8 +199,18 @@ class Pelo:
     def dialogs(self):
         return [w for w in self.windows(".") if self.is_dialog(w)]
 
+    def other_windows(self):
+        """Visible windows beside the main one: boxes, dialogs, the preferences."""
+        return [w for w in self.windows(".") if w != self.window]
+
     def caption(self, window=None):
-        return self.x("getwindowname", window or self.window)
+        # Qt may leave WM_NAME empty on a tool window and set only _NET_WM_NAME.
+        names = subprocess.run(["xprop", "-id", window or self.window, "_NET_WM_NAME", "WM_NAME"],
+                               env=self.env, capture_output=True, text=True).stdout
+        for value in re.findall(r'= "(.*)"$', names, re.MULTILINE):
+            if value:
+                return value
+        return ""
 
     def keys(self, *keys, window=None):
         """Types the keys into the window, the main one unless another is named."""
@@ -359,14 +368,13 @@ def copy_to_clipboard(test):
 
 
 def preferences_window(test):
-    with test.run(test.sample) as pelo:
+    with test.run(test.sample, auto_play=False) as pelo:
         pelo.wait_main_window()
         pelo.keys("F3")
-        dialog = wait_for("Set Preferences", lambda: pelo.find_window("^Set Preferences$"))
-        pelo.keys("Escape", window=dialog)
-        wait_for("Set Preferences to close",
-                 lambda: pelo.find_window("^Set Preferences$") is None)
-        if not pelo.find_window(" - Pelo$"):
+        preferences = wait_for("the preferences window", pelo.other_windows)[0]
+        pelo.keys("Escape", window=preferences)
+        wait_for("the preferences window to close", lambda: not pelo.other_windows())
+        if pelo.process.poll() is not None or not pelo.find_window(" - Pelo$"):
             raise Failure("the main window went away with the preferences")
 
 
