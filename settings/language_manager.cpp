@@ -91,6 +91,9 @@ QStringList TLanguageManager::DefaultLanguageFolders() {
     QStringList Folders{QCoreApplication::applicationDirPath(),
                         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                             QStringLiteral("/pelo"),
+                        // The installed data folder, also when the tree was installed elsewhere
+                        // than the prefix it was configured for.
+                        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/pelo"),
                         QStringLiteral(PELO_DATA_DIR)};
     QStringList Unique;
     for (const QString& Folder : Folders) {

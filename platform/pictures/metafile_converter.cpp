@@ -49,6 +49,11 @@ std::string MetafileHelper() {
         const QString beside = QCoreApplication::applicationDirPath() + "/pelo-metafile";
         if (QFileInfo(beside).isExecutable())
             return beside.toStdString();
+        // An installed tree moved to another prefix keeps its shape: bin/ beside libexec/pelo/.
+        const QString relocated =
+            QCoreApplication::applicationDirPath() + "/../libexec/pelo/pelo-metafile";
+        if (QFileInfo(relocated).isExecutable())
+            return QFileInfo(relocated).canonicalFilePath().toStdString();
     }
     return PELO_METAFILE_INSTALL_DIR "/pelo-metafile";
 }
