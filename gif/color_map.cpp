@@ -274,6 +274,10 @@ void TGIFGlobalColorMap::CountUse(TColorHistogram& Histogram) {
         if (&frame.ActiveTable() == this)
             CountFramePixels(frame, EntryCount(), Histogram);
     }
+    // The screen's background colour is in use even when no pixel holds it.
+    if (const int background = ownerHeader_.ScreenRecord().BackgroundIndex;
+        background < EntryCount())
+        ++Histogram[background].Count;
 }
 
 void TGIFGlobalColorMap::RemapIndices(const TColorIndexMap& Map) {
@@ -285,6 +289,8 @@ void TGIFGlobalColorMap::RemapIndices(const TColorIndexMap& Map) {
         if (&frame.ActiveTable() == this)
             RemapFramePixels(frame, Map);
     }
+    uint8_t& background = ownerHeader_.ScreenRecord().BackgroundIndex;
+    background = Map[background];
 }
 
 bool TGIFGlobalColorMap::OptimizeTable() {

@@ -82,7 +82,8 @@ public:
 
     // Makes the image smaller without changing what it shows (image_optimizer.cpp). Nothing
     // happens to an empty image; otherwise every painter is stopped and the painter list stays
-    // locked until the end. Raises "Invalid reduction method" after the other steps when
+    // locked until the end. When the steps would make the written file larger, the image is
+    // put back as it was. Raises "Invalid reduction method" after the other steps when
     // ooReduceColors is asked for without ooCleanup and ReductionMethod is 9 (a given palette);
     // no reduction is done here. DitherKind and ReductionBits are accepted beside the method and
     // not used.

@@ -1,5 +1,7 @@
 // TGIFImage::Optimize: makes an image smaller before it is written, step by step in a fixed
 // order, each step chosen by one option bit.
+#include "gif/image_optimizer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -11,14 +13,19 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
+#include "gif/header.h"
+#include "gif/image_list.h"
+#include "gif/painter.h"
 #include "gif/reduce_colors.h"
 #include "gif/text_extension.h"
+#include "platform/stream.h"
 
 namespace {
 
 const char* const OptimizingText = "Optimizing...";
 
 constexpr int dispNone = 0;
+constexpr int dispKeep = 1;
 constexpr int dispBackground = 2;
 constexpr int dispPrevious = 3;
 
@@ -110,19 +117,27 @@ private:
         }
     }
 
-    // A frame whose successor is opaque and lies inside it needs no disposal of its own.
+    // A frame whose successor is opaque and covers all of it needs no disposal of its own: what
+    // the disposal would leave is painted over before anyone sees it. Not when the successor
+    // restores what lay before it, which is what this frame's disposal left.
     void KeepCoveredFrames() {
+        const TRect screen = ScreenRect();
         for (int i = 0; i + 1 < frames_.ItemCount(); ++i) {
             TGIFSubImage& frame = frames_.Frame(i);
             const int disposal = DisposalOf(frame);
             if (disposal == dispBackground || disposal == dispPrevious) {
                 const TGIFSubImage& next = frames_.Frame(i + 1);
-                if (!next.HasTransparency() && Contains(frame.FrameBounds(), next.FrameBounds()))
+                if (!next.IsEmptyFrame() && TransparentIndexOf(next) < 0 &&
+                    DisposalOf(next) != dispPrevious &&
+                    Contains(Intersection(next.FrameBounds(), screen),
+                             Intersection(frame.FrameBounds(), screen)))
                     frame.ControlBlock()->SetDisposalMode(dispNone);
             }
             StepDone();
         }
     }
+
+    TRect ScreenRect() const { return {0, 0, image_.Width(), image_.Height()}; }
 
     void MergeWithEarlierFrames() {
         for (int i = frames_.ItemCount() - 1; i >= 1; --i) {
@@ -138,8 +153,8 @@ private:
     void MergeWith(TGIFSubImage& Later, TGIFSubImage& Earlier) {
         if (Later.IsEmptyFrame() || Earlier.IsEmptyFrame())
             return;
-        const int earlierDisposal = DisposalOf(Earlier);
-        if (earlierDisposal == dispBackground || earlierDisposal == dispPrevious)
+        // Only a frame that is kept on the screen (codes 0 and 1) surely lies under Later.
+        if (DisposalOf(Earlier) > dispKeep)
             return;
         const TRect overlap = Intersection(Later.FrameBounds(), Earlier.FrameBounds());
         if (overlap.IsEmpty())
@@ -165,6 +180,8 @@ private:
                     continue;
                 if (transparent < 0)
                     transparent = MakeTransparent(Later);
+                if (transparent < 0)
+                    return;
                 pixel = static_cast<uint8_t>(transparent);
                 changed = true;
             }
@@ -175,19 +192,31 @@ private:
         }
     }
 
-    // Gives an opaque frame a transparent index: the one of another transparent frame on the
-    // global table when the frame has no local table, else black appended to its table.
+    // Gives an opaque frame a transparent index no pixel of it holds: the one of another
+    // transparent frame on the global table when the frame has no local table, else black
+    // appended to its table. -1 when the table is full.
     int MakeTransparent(TGIFSubImage& Frame) {
+        bool used[256] = {};
+        const uint8_t* pixels = std::as_const(Frame).PixelData();
+        for (int64_t p = 0, n = Frame.PixelDataSize(); p < n; ++p)
+            used[pixels[p]] = true;
         int index = -1;
         if (Frame.LocalTable().EntryCount() == 0) {
             for (int i = 0; i < frames_.ItemCount() && index < 0; ++i) {
                 const TGIFSubImage& other = frames_.Frame(i);
                 if (&other != &Frame && other.LocalTable().EntryCount() == 0)
                     index = TransparentIndexOf(other);
+                if (index >= 0 && used[index])
+                    index = -1;
             }
         }
-        if (index < 0)
-            index = Frame.ActiveTable().AddColor(clBlack);
+        if (index < 0) {
+            // A new entry; an index beyond the table would be one that some pixel may hold.
+            TGIFColorMap& table = Frame.ActiveTable();
+            if (table.EntryCount() >= 256 || used[table.EntryCount()])
+                return -1;
+            index = table.AddColor(clBlack);
+        }
         TGIFGraphicControlExtension* control = Frame.ControlBlock();
         if (control == nullptr) {
             auto added = std::make_unique<TGIFGraphicControlExtension>(Frame);
@@ -199,14 +228,40 @@ private:
         return index;
     }
 
+    // A frame restored to the background clears all of its area, transparent border included,
+    // so only frames with other disposals are cropped.
     void CropTransparentFrames() {
         for (int i = frames_.ItemCount() - 1; i >= 0; --i) {
             TGIFSubImage& frame = frames_.Frame(i);
             const int transparent = TransparentIndexOf(frame);
-            if (!frame.IsEmptyFrame() && transparent >= 0)
+            if (!frame.IsEmptyFrame() && transparent >= 0 && DisposalOf(frame) != dispBackground)
                 CropFrame(i, static_cast<uint8_t>(transparent));
             StepDone();
         }
+    }
+
+    // The delay playback waits after a frame, in file units.
+    static int ShownDelay(const TGIFGraphicControlExtension& Control) {
+        const int delay = Control.FrameDelay();
+        return delay == 0 ? DefaultFrameDelay : std::max(delay, MinimumFrameDelay);
+    }
+
+    // A frame that shows nothing can go when the frame before it stays on the screen for its time
+    // too: that frame is kept (codes 0 and 1), both delays are plain numbers that add up, and the
+    // invisible frame carries nothing but its control block and clears nothing.
+    bool CanDropInvisibleFrame(int Index) {
+        if (Index == 0)
+            return false;
+        TGIFSubImage& frame = frames_.Frame(Index);
+        const TGIFGraphicControlExtension* control = frame.ControlBlock();
+        const TGIFGraphicControlExtension* previous = frames_.Frame(Index - 1).ControlBlock();
+        if (control == nullptr || previous == nullptr || control->WaitForInput() ||
+            previous->WaitForInput() || frame.FrameExtensions().ItemCount() != 1 ||
+            control->DisposalMode() == dispBackground || previous->DisposalMode() > dispKeep)
+            return false;
+        return ShownDelay(*control) == control->FrameDelay() &&
+               ShownDelay(*previous) == previous->FrameDelay() &&
+               previous->FrameDelay() + control->FrameDelay() <= 0xFFFF;
     }
 
     void CropFrame(int Index, uint8_t Transparent) {
@@ -225,19 +280,14 @@ private:
                 }
 
         if (left >= right) {
-            // Nothing visible: the frame goes, its time goes to the frame before when that one
-            // is transparent.
+            // Nothing visible: the frame goes, its time goes to the frame before.
+            if (!CanDropInvisibleFrame(Index))
+                return;
             const uint16_t delay = frame.ControlBlock()->FrameDelay();
             frame.ResetFrame();
             frames_.DeleteItemAt(Index);
-            if (Index > 0) {
-                TGIFSubImage& previous = frames_.Frame(Index - 1);
-                if (TransparentIndexOf(previous) >= 0) {
-                    TGIFGraphicControlExtension& control = *previous.ControlBlock();
-                    control.SetFrameDelay(
-                        static_cast<uint16_t>(std::min(0xFFFF, control.FrameDelay() + delay)));
-                }
-            }
+            TGIFGraphicControlExtension& control = *frames_.Frame(Index - 1).ControlBlock();
+            control.SetFrameDelay(static_cast<uint16_t>(control.FrameDelay() + delay));
             return;
         }
         if (left == 0 && top == 0 && right == width && bottom == height)
@@ -249,21 +299,37 @@ private:
             const uint8_t* row = pixels + static_cast<int64_t>(y) * width;
             kept.insert(kept.end(), row + left, row + right);
         }
-        // A new size allocates a new buffer (and drops the bitmap and the mask).
+        // A new size allocates a new buffer (and drops the bitmap and the mask). The frame only
+        // shrinks, so the logical screen keeps its size even when the frame lay beyond it.
+        TGIFScreenRecord& screen = image_.FileHeader().ScreenRecord();
+        const TGIFScreenRecord screenBefore = screen;
         frame.SetFrameBounds(frame.Left() + left, frame.Top() + top, right - left, bottom - top);
+        screen = screenBefore;
         std::memcpy(frame.PixelData(), kept.data(), kept.size());
     }
 
+    // Playback obeys the first loop extension, wherever it lies; it stays when there is more than
+    // one frame. An empty frame ends a pass, so only empty frames at the end go.
     void DropUnneededBlocks() {
+        const TGIFExtension* firstLoop = nullptr;
+        for (int i = 0; i < frames_.ItemCount() && firstLoop == nullptr; ++i) {
+            const TGIFExtensionList& extensions = frames_.Frame(i).FrameExtensions();
+            for (int e = 0; e < extensions.ItemCount() && firstLoop == nullptr; ++e)
+                if (&extensions.Extension(e).ExtensionClass() == &TGIFAppExtNSLoop::Class)
+                    firstLoop = &extensions.Extension(e);
+        }
+        bool trailing = true; // every frame after this one is empty
         for (int i = frames_.ItemCount() - 1; i >= 0; --i) {
             TGIFSubImage& frame = frames_.Frame(i);
-            const bool keepLoop = i == 0 && frames_.ItemCount() > 1;
+            const bool keepLoop = frames_.ItemCount() > 1;
             TGIFExtensionList& extensions = frame.FrameExtensions();
             for (int e = extensions.ItemCount() - 1; e >= 0; --e) {
-                const TGIFExtensionClass& kind = extensions.Extension(e).ExtensionClass();
+                const TGIFExtension& extension = extensions.Extension(e);
+                const TGIFExtensionClass& kind = extension.ExtensionClass();
                 const bool loop = &kind == &TGIFAppExtNSLoop::Class;
                 if (&kind == &TGIFCommentExtension::Class || &kind == &TGIFTextExtension::Class ||
-                    &kind == &TGIFUnknownAppExtension::Class || (loop && !keepLoop))
+                    &kind == &TGIFUnknownAppExtension::Class ||
+                    (loop && !(keepLoop && &extension == firstLoop)))
                     extensions.DeleteItemAt(e);
             }
 
@@ -273,8 +339,10 @@ private:
                  (control->FrameDelay() == 0 && control->DisposalMode() < dispBackground)))
                 extensions.DeleteItemAt(extensions.IndexOf(control));
 
-            if (frame.IsEmptyFrame() && extensions.ItemCount() == 0)
+            const bool empty = frame.IsEmptyFrame();
+            if (empty && extensions.ItemCount() == 0 && trailing)
                 frames_.DeleteItemAt(i);
+            trailing = trailing && empty;
             StepDone();
         }
     }
@@ -287,7 +355,26 @@ private:
     int stepsDone_ = 0;
 };
 
+// Writing the image to measure it, and reading it back, report no progress of their own: they
+// are part of optimising.
+class TQuietProgress {
+public:
+    explicit TQuietProgress(TGIFImage& Image)
+        : image_(Image), saved_(std::exchange(Image.OnProgress, nullptr)) {}
+    ~TQuietProgress() { image_.OnProgress = std::move(saved_); }
+    TQuietProgress(const TQuietProgress&) = delete;
+    TQuietProgress& operator=(const TQuietProgress&) = delete;
+
+private:
+    TGIFImage& image_;
+    TProgressEvent saved_;
+};
+
 } // namespace
+
+void RunOptimizeSteps(TGIFImage& Image, TGIFOptimizeOptions Options, uint8_t ReductionMethod) {
+    TImageOptimizer(Image, Options, ReductionMethod).Run();
+}
 
 void TGIFImage::Optimize(TGIFOptimizeOptions Options, uint8_t ReductionMethod,
                          uint8_t /*DitherKind*/, int /*ReductionBits*/) {
@@ -297,7 +384,28 @@ void TGIFImage::Optimize(TGIFOptimizeOptions Options, uint8_t ReductionMethod,
     auto painters = painterList_.LockList();
     ReportProgress(this, psStarting, 0, false, OptimizingText);
     try {
-        TImageOptimizer(*this, Options, ReductionMethod).Run();
+        // What the image writes now: optimising must not make the file larger. (The steps can:
+        // transparent pixels may compress worse than the colours they replace, a table may grow.)
+        TMemoryStream before;
+        {
+            const TQuietProgress quiet(*this);
+            header_->SaveToStream(before);
+            frames_->SaveToStream(before);
+        }
+        RunOptimizeSteps(*this, Options, ReductionMethod);
+        const TQuietProgress quiet(*this);
+        TMemoryStream after;
+        header_->SaveToStream(after);
+        frames_->SaveToStream(after);
+        if (after.Size() > before.Size()) {
+            // The image as it was, read back from what it wrote.
+            DropComposite();
+            frames_->ClearItems();
+            header_->GlobalTable().EmptyTable();
+            before.SetPosition(0);
+            header_->LoadFromStream(before);
+            frames_->LoadFromStream(before, *this);
+        }
     } catch (...) {
         ReportProgress(this, psEnding, 0, false, OptimizingText);
         throw;

@@ -176,8 +176,9 @@ TEST(ColorMapDelete, RemovesOneEntryAndRefusesIndicesOutOfRange) {
 
 TEST(ColorMapSortByUse, SharedGlobalTableKeepsTheUsedColoursMostUsedFirst) {
     // Two frames share an 8-colour global table and use only indices 5 and 2 (5 four times, 2
-    // three times); the first has a transparent index of 2. A third frame has its own table and
-    // must not change.
+    // three times); the first has a transparent index of 2. The screen's background colour
+    // (index 0) is kept too, though no pixel uses it. A third frame has its own table and must
+    // not change.
     GifBuilder gif;
     gif.Signature().Screen(3, 2, 3);
     gif.GraphicControl(0x01, 0, 2).Image(0, 0, 2, 2, {5, 2, 5, 5});
@@ -193,7 +194,8 @@ TEST(ColorMapSortByUse, SharedGlobalTableKeepsTheUsedColoursMostUsedFirst) {
     TGIFColorMap& table = image.FileHeader().GlobalTable();
     EXPECT_TRUE(table.SortByUse());
     EXPECT_TRUE(table.SortedByUse());
-    EXPECT_EQ(Colors(table), (std::vector<TColor>{TestColor(5), TestColor(2)}));
+    EXPECT_EQ(Colors(table), (std::vector<TColor>{TestColor(5), TestColor(2), TestColor(0)}));
+    EXPECT_EQ(image.FileHeader().ScreenRecord().BackgroundIndex, 2);
     EXPECT_EQ(FramePixels(first), (std::vector<uint8_t>{0, 1, 0, 0}));
     EXPECT_EQ(FramePixels(image.FrameList().Frame(1)), (std::vector<uint8_t>{1, 0, 1}));
     EXPECT_EQ(first.ControlBlock()->TransparentEntry(), 1);

@@ -2,8 +2,11 @@
 // painter lock it holds, and WriteData optimising when OptimizeOnWrite is on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -15,10 +18,12 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
+#include "gif/image_optimizer.h"
 #include "gif/reduce_colors.h"
 #include "platform/bitmap.h"
 #include "platform/main_thread.h"
 #include "platform/stream.h"
+#include "tests/corpus/corpus_files.h"
 #include "tests/support/gif_builder.h"
 
 namespace {
@@ -192,19 +197,24 @@ const std::vector<OptimizeCase>& OptimizeCases() {
          {With(Pixels({0, 1}), 3), With(Pixels({2, 1}), 1)},
          {"global [0 1 2 3]", "0,0 2x1 [0 1] t=- d=0 w=5 {control}",
           "0,0 2x1 [2 1] t=1 d=0 w=5 {control}"}},
-        {"CleanupKeepsAFrameWhoseOpaqueSuccessorLiesInsideIt",
+        {"CleanupKeepsAFrameAnOpaqueSuccessorCovers",
          ooCleanup,
          4,
          1,
          2,
-         {With(Pixels({1, 1, 1, 1}), -1, 2), At(Pixels({2, 2}), 1, 0),
-          With(Pixels({1, 1, 1, 1}), -1, 3), With(At(Pixels({0, 3, 3}), 1, 0), 0, 0),
-          With(At(Pixels({2, 2}), 2, 0), -1, 2), Pixels({3, 3, 3, 3})},
-         {"global [0 1 2 3]", "0,0 4x1 [1 1 1 1] t=- d=0 w=5 {control}",
-          "1,0 2x1 [2 2] t=- d=0 w=5 {control}",
-          // The next frame is transparent, or does not lie inside: disposal stays.
-          "0,0 4x1 [1 1 1 1] t=- d=3 w=5 {control}", "1,0 3x1 [0 3 3] t=0 d=0 w=5 {control}",
-          "2,0 2x1 [2 2] t=- d=2 w=5 {control}", "0,0 4x1 [3 3 3 3] t=- d=0 w=5 {control}"}},
+         {With(At(Pixels({2, 2}), 1, 0), -1, 2), Pixels({1, 1, 1, 1}),
+          With(At(Pixels({2, 2}), 1, 0), -1, 2), With(Pixels({1, 1, 1, 1}), -1, 3),
+          At(Pixels({2, 2}), 1, 0), With(Pixels({1, 1, 1, 1}), -1, 2),
+          With(Pixels({0, 3, 3, 3}), 0, 0), With(At(Pixels({2, 2}), 1, 0), -1, 2),
+          With(Pixels({3, 3, 3, 3}), -1, 3)},
+         {"global [0 1 2 3]", "1,0 2x1 [2 2] t=- d=0 w=5 {control}",
+          "0,0 4x1 [1 1 1 1] t=- d=0 w=5 {control}",
+          // The next frame restores what the disposal left, lies inside without covering, or
+          // is transparent: the disposal stays.
+          "1,0 2x1 [2 2] t=- d=2 w=5 {control}", "0,0 4x1 [1 1 1 1] t=- d=3 w=5 {control}",
+          "1,0 2x1 [2 2] t=- d=0 w=5 {control}", "0,0 4x1 [1 1 1 1] t=- d=2 w=5 {control}",
+          "0,0 4x1 [0 3 3 3] t=0 d=0 w=5 {control}", "1,0 2x1 [2 2] t=- d=2 w=5 {control}",
+          "0,0 4x1 [3 3 3 3] t=- d=3 w=5 {control}"}},
         {"CleanupDropsExtensionsAndBlocksThatChangeNothing",
          ooCleanup,
          2,
@@ -265,13 +275,15 @@ const std::vector<OptimizeCase>& OptimizeCases() {
          {"global [0 1 2 3]", "0,0 4x2 [1 1 1 1 1 1 1 1] t=- d=0 w=5 {control}",
           "1,1 2x1 [1 2] t=0 d=0 w=12 {control}",
           "0,0 4x2 [3 3 3 3 3 3 3 3] t=0 d=0 w=2 {control}"}},
-        {"CropAddsNoDelayToAnOpaqueFrame",
+        {"CropGivesTheTimeOfAnInvisibleFrameToTheKeptFrameBefore",
          ooCrop,
          2,
          1,
          1,
-         {Pixels({1, 1}), With(Pixels({0, 0}, 7), 0)},
-         {"global [0 1]", "0,0 2x1 [1 1] t=- d=0 w=5 {control}"}},
+         // The last frame shows nothing but clears its area: it stays, uncropped.
+         {Pixels({1, 1}), With(Pixels({0, 0}, 7), 0), With(Pixels({0, 0}, 7), 0, 2)},
+         {"global [0 1]", "0,0 2x1 [1 1] t=- d=0 w=12 {control}",
+          "0,0 2x1 [0 0] t=0 d=2 w=7 {control}"}},
     };
     return cases;
 }
@@ -286,7 +298,7 @@ TEST_P(OptimizeOption, ChangesTheImageAsTheStepSays) {
     const OptimizeCase& c = GetParam();
     TGIFImage image;
     Load(image, BuildGif(c.ScreenWidth, c.ScreenHeight, c.GlobalBits, c.Frames));
-    image.Optimize(c.Options, redNone, ditherNearest, 8);
+    RunOptimizeSteps(image, c.Options, redNone);
     EXPECT_EQ(Describe(image), c.Expected);
 }
 
@@ -377,9 +389,10 @@ TEST(Optimize, AGivenPaletteFailsAfterTheStepsUnlessCleanupIsAsked) {
         }
         EXPECT_EQ(failed, c.Fails);
         EXPECT_EQ(endPercent, c.Fails ? 0 : 100);
-        // The steps before the check are done either way.
+        // The steps before the check are done either way. Sorting keeps the colour the pixels
+        // use and the screen's background colour (index 0).
         const bool sorted = (c.Options & ooTables) != 0;
-        EXPECT_EQ(image.FileHeader().GlobalTable().EntryCount(), sorted ? 1 : 4);
+        EXPECT_EQ(image.FileHeader().GlobalTable().EntryCount(), sorted ? 2 : 4);
     }
 }
 
@@ -434,6 +447,143 @@ TEST(Optimize, StopsEveryPainterFirst) {
     EXPECT_EQ(Describe(image)[1], "0,0 2x1 [0 1] t=- d=0 w=1 {loop control}");
     // A stopped painter's thread object is deleted by a later main-thread request.
     ServeMainThreadUntil([] { return false; }, 100);
+}
+
+// What an animation shows: the screen after each frame, with the time it stays, as a viewer
+// composes it (disposal codes 4 to 7 keep the frame, like 0 and 1); frames that show the same
+// picture in a row count as one. Also the screen's size and background colour and the loop count.
+struct Shown {
+    int Width = 0, Height = 0;
+    TColor Background = 0;
+    int Loops = -2;
+    std::vector<std::pair<std::vector<uint32_t>, int>> Pictures;
+    bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& S, std::ostream* Out) {
+    *Out << S.Width << "x" << S.Height << " background " << S.Background << " loops " << S.Loops
+         << ", " << S.Pictures.size() << " pictures, delays";
+    for (const auto& picture : S.Pictures)
+        *Out << " " << picture.second;
+}
+
+Shown ShownBy(TGIFImage& Image) {
+    // Outside every colour: where nothing was painted or the background was restored.
+    constexpr uint32_t kEmpty = 0x1000000;
+    Shown shown;
+    shown.Width = Image.Width();
+    shown.Height = Image.Height();
+    const TGIFColorMap& global = Image.FileHeader().GlobalTable();
+    const int backgroundIndex = Image.FileHeader().ScreenRecord().BackgroundIndex;
+    if (backgroundIndex < global.EntryCount()) {
+        const uint8_t* entry = global.EntryData() + backgroundIndex * 3;
+        shown.Background = MakeColor(entry[0], entry[1], entry[2]);
+    }
+    std::vector<uint32_t> screen(static_cast<size_t>(shown.Width) * shown.Height, kEmpty);
+    for (int i = 0; i < Image.FrameList().ItemCount(); ++i) {
+        const TGIFSubImage& frame = Image.FrameList().Frame(i);
+        for (int e = 0; e < frame.FrameExtensions().ItemCount() && shown.Loops == -2; ++e)
+            if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(&frame.FrameExtensions().Extension(e)))
+                shown.Loops = loop->LoopCount();
+        if (frame.IsEmptyFrame())
+            break; // playback ends a pass here
+        const TGIFGraphicControlExtension* control = frame.ControlBlock();
+        const int disposal = control ? control->DisposalMode() : 0;
+        const int transparent =
+            frame.HasTransparency() && control ? control->TransparentEntry() : -1;
+        const TGIFColorMap& table = frame.ActiveTable();
+        const std::vector<uint32_t> before = screen;
+        const int left = std::max(frame.Left(), 0), top = std::max(frame.Top(), 0);
+        const int right = std::min(frame.Left() + frame.Width(), shown.Width);
+        const int bottom = std::min(frame.Top() + frame.Height(), shown.Height);
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint8_t index =
+                    frame.PixelData()[static_cast<int64_t>(y - frame.Top()) * frame.Width() +
+                                      (x - frame.Left())];
+                if (index == transparent)
+                    continue;
+                uint32_t color = 0; // black beyond the table, as the frame's palette has it
+                if (index < table.EntryCount()) {
+                    const uint8_t* entry = table.EntryData() + index * 3;
+                    color = MakeColor(entry[0], entry[1], entry[2]);
+                }
+                screen[static_cast<size_t>(y) * shown.Width + x] = color;
+            }
+        int delay = control && control->FrameDelay() > 0 ? control->FrameDelay() : 10;
+        delay = std::max(delay, 3);
+        if (!shown.Pictures.empty() && shown.Pictures.back().first == screen)
+            shown.Pictures.back().second += delay;
+        else
+            shown.Pictures.emplace_back(screen, delay);
+        if (disposal == 2) {
+            for (int y = top; y < bottom; ++y)
+                std::fill_n(screen.begin() + static_cast<std::ptrdiff_t>(y) * shown.Width + left,
+                            std::max(right - left, 0), kEmpty);
+        } else if (disposal == 3) {
+            screen = before;
+        }
+    }
+    return shown;
+}
+
+std::vector<uint8_t> Written(TGIFImage& Image) {
+    TMemoryStream stream;
+    Image.SaveToStream(stream);
+    return stream.Bytes();
+}
+
+// Optimising (all options, as pelo-gif recode --optimize does) never changes what an image
+// shows and never makes its file larger: small images that once went wrong, and the corpus.
+void ExpectOptimizeKeepsWhatIsShown(const std::vector<uint8_t>& File) {
+    TGIFImage image;
+    Load(image, File);
+    const Shown before = ShownBy(image);
+    const size_t size = Written(image).size();
+    image.Optimize(ooAll, redNone, ditherNearest, 8);
+    EXPECT_EQ(ShownBy(image), before);
+    EXPECT_LE(Written(image).size(), size);
+}
+
+TEST(Optimize, NeverChangesWhatSmallImagesShow) {
+    FrameSpec loopAfterFirst = After(Pixels({1, 0}), {"loop"});
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> File;
+    } cases[] = {
+        // A frame restoring what lay before it, then a smaller opaque frame inside it.
+        {"restore previous under a smaller frame",
+         BuildGif(4, 1, 2, {With(Pixels({1, 1, 1, 1}), -1, 3), At(Pixels({2, 2}), 1, 0)})},
+        // The transparent index another frame uses is a colour this frame shows.
+        {"borrowed transparent index in use",
+         BuildGif(3, 2, 2,
+                  {Pixels({1, 2, 3}), Pixels({1, 0, 2}), With(At(Pixels({2, 1, 2}), 0, 1), 2)})},
+        {"invisible frame that clears its area",
+         BuildGif(2, 1, 2, {Pixels({1, 1}), With(Pixels({0, 0}), 0, 2), With(Pixels({0, 3}), 0)})},
+        {"invisible frame after one restored to the background",
+         BuildGif(2, 1, 2, {With(Pixels({1, 1}), -1, 2), With(Pixels({0, 0}), 0), Pixels({3, 3})})},
+        {"loop extension on the second frame", BuildGif(2, 1, 1, {Pixels({0, 1}), loopAfterFirst})},
+        {"frame beyond the screen",
+         BuildGif(2, 1, 2, {Pixels({1, 1}), With(At(Pixels({0, 2, 0}), 1, 0), 0)})},
+        // More transparent pixels that compress worse than the colours they replace.
+        {"merge that would grow the file",
+         BuildGif(6, 1, 2, {Pixels({1, 2, 1, 2, 1, 2}), Pixels({1, 3, 3, 2, 1, 3})})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ExpectOptimizeKeepsWhatIsShown(c.File);
+    }
+}
+
+TEST(Optimize, NeverChangesWhatCorpusImagesShow) {
+    for (const std::string& file : CorpusFiles()) {
+        if (file.empty())
+            GTEST_SKIP() << "no corpus at " << PELO_CORPUS_DIR;
+        SCOPED_TRACE(file);
+        std::ifstream in(CorpusPath(file), std::ios::binary);
+        ExpectOptimizeKeepsWhatIsShown(
+            {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    }
 }
 
 TEST(Optimize, WriteDataOptimisesOnlyWhenOptimizeOnWriteIsOn) {
