@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -56,6 +57,39 @@ QString TextKey(const QString& Section, const QString& Key) {
 constexpr std::array<const char*, PictureKindCount> KindKeys = {
     "Empty",  "Unknown", "AnimatedGif",      "Gif",     "Jpeg",
     "Bitmap", "Icon",    "EnhancedMetafile", "Metafile"};
+
+// The tool bar as a classic flat tool bar: 16-pixel images on buttons with small margins and no
+// gaps, so that the whole column fits beside a picture in a window of the design size. Desktop
+// styles pad tool buttons for touch-sized bars, which would push the last buttons into an
+// overflow menu.
+constexpr int ToolImageSize = 16;
+constexpr int ToolButtonMargin = 3;
+
+class TCompactToolStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric Metric, const QStyleOption* Option,
+                    const QWidget* Widget) const override {
+        switch (Metric) {
+        case PM_ToolBarIconSize:
+            return ToolImageSize;
+        case PM_ToolBarItemSpacing:
+            return 0;
+        case PM_ToolBarItemMargin:
+        case PM_ToolBarFrameWidth:
+            return 1;
+        case PM_ToolBarSeparatorExtent:
+            return 6;
+        default:
+            return QProxyStyle::pixelMetric(Metric, Option, Widget);
+        }
+    }
+    QSize sizeFromContents(ContentsType Type, const QStyleOption* Option, const QSize& Size,
+                           const QWidget* Widget) const override {
+        if (Type == CT_ToolButton)
+            return Size + QSize(2 * ToolButtonMargin, 2 * ToolButtonMargin);
+        return QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
+    }
+};
 
 } // namespace
 
@@ -288,12 +322,16 @@ void TformPelo::CreateToolBar() {
     toolBarMain->toggleViewAction()->setEnabled(false);
     const bool images = QFile::exists(QStringLiteral(":/toolbar/normal/0.svg"));
     toolBarMain->setToolButtonStyle(images ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
-    toolBarMain->setIconSize(QSize(18, 18));
+    auto* compactStyle = new TCompactToolStyle;
+    compactStyle->setParent(this);
+    toolBarMain->setStyle(compactStyle);
+    toolBarMain->setIconSize(QSize(ToolImageSize, ToolImageSize));
     addToolBar(Qt::RightToolBarArea, toolBarMain);
 
     const auto button = [this](const char* Name, QAction* Action, QMenu* Menu = nullptr) {
         auto* toolButton = new QToolButton(toolBarMain);
         toolButton->setObjectName(QLatin1String(Name));
+        toolButton->setStyle(toolBarMain->style());
         toolButton->setDefaultAction(Action);
         toolButton->setAutoRaise(true);
         toolButton->setFocusPolicy(Qt::NoFocus);

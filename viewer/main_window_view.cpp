@@ -41,6 +41,15 @@ QString HintWithShortCut(const QAction& Action) {
                                          Action.shortcut().toString(QKeySequence::NativeText));
 }
 
+// Binds Button to Action alone: a tool button keeps every action it was ever bound to and shows
+// a drop-down arrow (and a menu of them) once it holds more than one.
+void BindToolButton(QToolButton& Button, QAction* Action) {
+    for (QAction* bound : Button.actions())
+        if (bound != Action)
+            Button.removeAction(bound);
+    Button.setDefaultAction(Action);
+}
+
 } // namespace
 
 // --- Playback ---
@@ -52,7 +61,7 @@ void TformPelo::SetPlaying(bool Run) {
     if (!Run) {
         if (FKind == pkAnimatedGif && FGif != nullptr)
             FGif->PauseAllPainters();
-        toolButtonStartStop->setDefaultAction(actionStart);
+        BindToolButton(*toolButtonStartStop, actionStart);
         actionStart->setShortcut(FPlayShortCut);
         actionPause->setShortcut(QKeySequence());
     } else {
@@ -66,7 +75,7 @@ void TformPelo::SetPlaying(bool Run) {
                 FGif->ResumeAllPainters();
             }
         }
-        toolButtonStartStop->setDefaultAction(actionPause);
+        BindToolButton(*toolButtonStartStop, actionPause);
         actionPause->setShortcut(FPlayShortCut);
         actionStart->setShortcut(QKeySequence());
     }
@@ -385,7 +394,7 @@ void TformPelo::SetCommentsVisible(bool Visible) {
         return;
     FCommentsVisible = Visible;
     if (toolButtonComments != nullptr)
-        toolButtonComments->setDefaultAction(Visible ? actionHideComments : actionShowComments);
+        BindToolButton(*toolButtonComments, Visible ? actionHideComments : actionShowComments);
     (Visible ? actionHideComments : actionShowComments)->setShortcut(FCommentsShortCut);
     (Visible ? actionShowComments : actionHideComments)->setShortcut(QKeySequence());
     actionHideComments->setChecked(Visible);

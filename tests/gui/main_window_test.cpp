@@ -11,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "gif/gif_defaults.h"
@@ -195,6 +197,49 @@ TEST_F(MainWindowTest, PlaybackStatesFollowStartPauseStop) {
     EXPECT_FALSE(window_->Playing());
     EXPECT_EQ(window_->StatusPanelText(1), QStringLiteral("1:3"));
     EXPECT_EQ(Enabled(), (E{true, true, true, false, false, true, true}));
+}
+
+TEST_F(MainWindowTest, EveryToolButtonFitsTheDesignSizeAndOnlyMenusDropDown) {
+    window_->OpenPicture(
+        Write(QStringLiteral("anim.gif"), MakeGif(2, 1, {{0, 0, 1}, {1, 0, 2}, {0, 0, 3}})));
+    // The buttons that change their action keep only the one they show: more would add a
+    // drop-down arrow with a menu of the old ones.
+    for (int i = 0; i < 2; ++i) {
+        window_->actionStart->trigger();
+        window_->actionPause->trigger();
+        window_->SetCommentsVisible(true);
+        window_->SetCommentsVisible(false);
+    }
+    auto* toolBar = window_->findChild<QToolBar*>(QStringLiteral("toolBarMain"));
+    ASSERT_NE(toolBar, nullptr);
+    const QList<QToolButton*> buttons = toolBar->findChildren<QToolButton*>(
+        QRegularExpression(QStringLiteral("^toolButton")), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(buttons.size(), 11);
+    for (QToolButton* button : buttons) {
+        const QString name = button->objectName();
+        const bool menu = name == QStringLiteral("toolButtonControl") ||
+                          name == QStringLiteral("toolButtonZoom") ||
+                          name == QStringLiteral("toolButtonSpeed");
+        EXPECT_EQ(button->menu() != nullptr, menu) << button->objectName().toStdString();
+        if (!menu) {
+            EXPECT_EQ(button->actions().size(), 1) << name.toStdString();
+        }
+    }
+
+    for (const TToolBarPosition position : {tbpLeft, tbpTop, tbpRight}) {
+        window_->SetToolBarPosition(position);
+        window_->resize(521, 338);
+        QTest::qWait(50);
+        const auto* overflow =
+            toolBar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+        EXPECT_TRUE(overflow == nullptr || !overflow->isVisible()) << position;
+        for (QToolButton* button : buttons) {
+            EXPECT_TRUE(button->isVisible()) << position << button->objectName().toStdString();
+            EXPECT_TRUE(window_->rect().contains(
+                QRect(button->mapTo(window_.get(), QPoint(0, 0)), button->size())))
+                << position << button->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(MainWindowTest, FrameStepsShowWhatPlaybackShows) {
