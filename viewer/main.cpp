@@ -2,6 +2,9 @@
 // the message loop until the main window closes.
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "platform/main_thread.h"
 #include "platform/pictures/picture_kinds.h"
@@ -16,6 +19,11 @@ int main(int argc, char* argv[]) {
     // The title only: a display name would be appended to every caption a second time.
     QApplication::setApplicationName(QStringLiteral("Pelo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pelo.svg")));
+    // Qt's own texts (standard dialog buttons, file and colour dialogs) in the user's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     SetMainThread();
     RegisterPictureKinds();
     MsgLog();
