@@ -6,15 +6,14 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "platform/atomic_file_writer.h"
+
 class QImage;
 
 // Writes Bytes to Path ("-": standard output). A device or pipe named by its path is written
 // directly, as there is nothing to rename. On failure says "PATH: cannot write: REASON" on
 // standard error and returns false.
 bool WriteOutputFile(const QString& Path, QByteArrayView Bytes);
-
-// Writes every byte to Descriptor, going on after short writes; false (errno set) on failure.
-bool WriteAllBytes(int Descriptor, QByteArrayView Bytes);
 
 // Picture as a PNG file, written as WriteOutputFile writes.
 bool WritePngFile(const QString& Path, const QImage& Picture);
