@@ -1,7 +1,9 @@
 #include "gif/sub_image.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "gif/frame_encoding.h"
 #include "gif/gif_defaults.h"
@@ -83,7 +85,16 @@ void TGIFSubImage::AllocatePixels() {
         return;
     if (TGIFImage* image = OwnerImage())
         image->ReservePixels(size);
-    pixels_ = std::make_shared<uint8_t[]>(static_cast<size_t>(size));
+    // Zeroed pages straight from the system (calloc maps large blocks): a buffer costs memory
+    // only where it is written, so a frame that declares a large size and decodes little holds
+    // little.
+    auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
+    if (block == nullptr) {
+        if (TGIFImage* image = OwnerImage())
+            image->ReleasePixels(size);
+        throw std::bad_alloc();
+    }
+    pixels_ = std::shared_ptr<uint8_t[]>(block, [](uint8_t* Block) { std::free(Block); });
     pixelDataSize_ = size;
 }
 

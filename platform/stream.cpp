@@ -122,35 +122,94 @@ TFileStream::~TFileStream() {
         std::fclose(file_);
 }
 
+// The file is read through a buffer of this stream's own, so that moving back a little (a reader
+// puts back the byte it peeked at, several times per block) costs no call to the system; the C
+// library asks the system for the position on every seek.
+void TFileStream::MoveFileTo(int64_t Position, TFileOperation Next) {
+    // An update stream must be positioned between a read and a write.
+    if (filePosition_ == Position && (lastOperation_ == Next || lastOperation_ == foNone)) {
+        lastOperation_ = Next;
+        return;
+    }
+    if (fseeko(file_, Position, SEEK_SET) != 0)
+        throw EStreamError("Stream seek error");
+    filePosition_ = Position;
+    lastOperation_ = Next;
+}
+
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
-    if (Count <= 0)
-        return 0;
-    return static_cast<int64_t>(std::fread(Buffer, 1, static_cast<size_t>(Count), file_));
+    auto* out = static_cast<uint8_t*>(Buffer);
+    int64_t total = 0;
+    while (Count > 0) {
+        if (position_ >= bufferStart_ && position_ < bufferStart_ + bufferLength_) {
+            const int64_t n = std::min(Count, bufferStart_ + bufferLength_ - position_);
+            std::memcpy(out, buffer_.data() + (position_ - bufferStart_), static_cast<size_t>(n));
+            out += n;
+            total += n;
+            position_ += n;
+            Count -= n;
+            continue;
+        }
+        MoveFileTo(position_, foRead);
+        if (Count >= static_cast<int64_t>(kBufferSize)) {
+            const auto n =
+                static_cast<int64_t>(std::fread(out, 1, static_cast<size_t>(Count), file_));
+            filePosition_ += n;
+            position_ += n;
+            total += n;
+            break;
+        }
+        buffer_.resize(kBufferSize);
+        const auto n = static_cast<int64_t>(std::fread(buffer_.data(), 1, kBufferSize, file_));
+        bufferStart_ = position_;
+        bufferLength_ = n;
+        filePosition_ += n;
+        if (n == 0)
+            break;
+    }
+    return total;
 }
 
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
     if (Count <= 0)
         return 0;
-    return static_cast<int64_t>(std::fwrite(Buffer, 1, static_cast<size_t>(Count), file_));
+    MoveFileTo(position_, foWrite);
+    bufferLength_ = 0; // what it held may be overwritten
+    const auto n = static_cast<int64_t>(std::fwrite(Buffer, 1, static_cast<size_t>(Count), file_));
+    filePosition_ += n;
+    position_ += n;
+    if (size_ >= 0)
+        size_ = std::max(size_, position_);
+    return n;
 }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-    const int whence = Origin == TSeekOrigin::Beginning ? SEEK_SET
-                       : Origin == TSeekOrigin::Current ? SEEK_CUR
-                                                        : SEEK_END;
+    // Only the position kept here moves; the file follows at the next read or write.
     if (Origin == TSeekOrigin::Current && Offset == 0)
-        return ftello(file_);
-    if (fseeko(file_, Offset, whence) != 0)
+        return position_;
+    const int64_t target =
+        ResolveSeek(Offset, Origin, position_, Origin == TSeekOrigin::End ? Size() : 0);
+    if (target < 0)
         throw EStreamError("Stream seek error");
-    return ftello(file_);
+    position_ = target;
+    return position_;
 }
 
 int64_t TFileStream::Size() {
-    std::fflush(file_);
-    struct stat info {};
-    if (fstat(descriptor_, &info) != 0)
-        return TStream::Size();
-    return static_cast<int64_t>(info.st_size);
+    // Asked once; then kept up to date by the writes (no one else may write while it is open).
+    if (size_ < 0) {
+        std::fflush(file_);
+        struct stat info {};
+        if (fstat(descriptor_, &info) == 0) {
+            size_ = static_cast<int64_t>(info.st_size);
+        } else if (fseeko(file_, 0, SEEK_END) == 0) {
+            size_ = ftello(file_);
+            fseeko(file_, filePosition_, SEEK_SET);
+        } else {
+            return 0;
+        }
+    }
+    return size_;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName) {

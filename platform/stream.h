@@ -89,9 +89,21 @@ public:
     const std::string& FileName() const { return fileName_; }
 
 private:
+    enum TFileOperation { foNone, foRead, foWrite };
+    static constexpr size_t kBufferSize = 64 * 1024;
+
+    void MoveFileTo(int64_t Position, TFileOperation Next);
+
     std::string fileName_;
     FILE* file_ = nullptr;
     int descriptor_ = -1;
+    int64_t position_ = 0;     // the stream's position
+    int64_t filePosition_ = 0; // where the C library's stream stands
+    TFileOperation lastOperation_ = foNone;
+    std::vector<uint8_t> buffer_; // bytes read ahead
+    int64_t bufferStart_ = 0;     // file offset of buffer_[0]
+    int64_t bufferLength_ = 0;    // valid bytes in buffer_
+    int64_t size_ = -1;           // not asked yet
 };
 
 // Reads a whole file into memory; raises EFOpenError when it cannot be opened.

@@ -5,12 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "gif/comment_extension.h"
 #include "gif/gif_exception.h"
@@ -314,4 +323,128 @@ TEST(HostileInput, FramesFarOutsideTheScreenDrawNothing) {
     for (int i = 0; i < image.FrameList().ItemCount(); ++i)
         image.FrameList().Frame(i).DrawFrame(large.Canvas(), {0, 0, 1000, 1000}, true, false);
     EXPECT_TRUE(allBehind(large));
+}
+
+namespace {
+
+// A line of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
+int64_t StatusBytes(const std::string& Key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(Key + ":"))
+            return std::stoll(line.substr(Key.size() + 1)) * KiB;
+    return -1;
+}
+
+// Makes VmHWM start again from what is resident now.
+void ResetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kSlowdown = 20; // sanitizers make every step many times slower
+#else
+constexpr double kSlowdown = 1;
+#endif
+
+} // namespace
+
+TEST(HostileInput, EachShapeLoadsFromAFileInBoundedTimeAndResidentMemory) {
+    // Read from a file, as the viewer and pelo-gif read them. Each must load (or fail) within 2 s
+    // of processor time and stay resident within what its frames really decode, however much
+    // they declare: empty frames of 1 GiB together hold (almost) nothing.
+    constexpr int ExtensionFrames = 1000000;
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        std::string Error;
+        int64_t MaxResidentGrowth;
+    };
+    const Case cases[] = {
+        {"65535 x 65535 screen", hostile::HugeScreen(), "", 16 * MiB},
+        {"frames far outside the screen", hostile::FramesFarOutside(), "", 16 * MiB},
+        // The frame objects are what these cost: a bounded amount per frame.
+        {"a million extension-only frames", hostile::ExtensionOnlyFrames(ExtensionFrames), "",
+         int64_t{ExtensionFrames} * 512},
+        {"comment of 16 MiB", hostile::HugeComment(16 * MiB), "", 48 * MiB},
+        {"16 MiB of clear codes", hostile::EndlessClearCodes(16 * MiB), "", 16 * MiB},
+        {"frame ending in the middle of a code", hostile::CodeCutInHalf(), "", 16 * MiB},
+        {"valid GIF and 16 MiB of garbage", hostile::TrailingGarbage(16 * MiB), "", 16 * MiB},
+        {"empty frames of 1 GiB in all", hostile::LargeEmptyFrames(), "", 32 * MiB},
+        {"empty frames beyond the pixel limit", hostile::LargeEmptyFrames(17),
+         GIFMessages::ImageTooLarge, 32 * MiB},
+        // Undecoded pixels hold the transparent index: these are written, and cost their size.
+        {"empty transparent frames of 64 MiB in all", hostile::LargeEmptyFrames(4, 4096, 4096, 1),
+         "", 64 * MiB + 32 * MiB},
+    };
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("pelo_hostile_" + std::to_string(getpid()) + ".gif");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(c.Bytes.data()),
+                      static_cast<std::streamsize>(c.Bytes.size()));
+        }
+        // Measured in a child process of its own, so that memory an earlier shape freed (and the
+        // allocator kept) does not hide what this one takes.
+        struct Measured {
+            char Error[128] = {};
+            double Cpu = 0, Wall = 0;
+            int64_t Growth = 0;
+        } measured;
+        int channel[2];
+        ASSERT_EQ(pipe(channel), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(channel[0]);
+            Measured result;
+            {
+                TGIFImage image;
+                // Memory the parent freed stays resident in the heap and would be reused unseen.
+                malloc_trim(0);
+                ResetPeakResident();
+                const int64_t resident = StatusBytes("VmRSS");
+                const double cpuStart = CpuSeconds();
+                const auto wallStart = std::chrono::steady_clock::now();
+                try {
+                    TFileStream file(path.string(), fmOpenRead);
+                    image.LoadFromStream(file);
+                } catch (const GIFException& e) {
+                    std::snprintf(result.Error, sizeof result.Error, "%s", e.Message().c_str());
+                }
+                result.Cpu = CpuSeconds() - cpuStart;
+                result.Wall =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart)
+                        .count();
+                result.Growth = StatusBytes("VmHWM") - resident;
+            }
+            const bool sent = write(channel[1], &result, sizeof result) == sizeof result;
+            _exit(sent ? 0 : 1);
+        }
+        close(channel[1]);
+        const bool received = read(channel[0], &measured, sizeof measured) == sizeof measured;
+        close(channel[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(received);
+        const std::string error = measured.Error;
+        const double cpu = measured.Cpu;
+        const int64_t growth = measured.Growth;
+        std::printf("%-44s %8.3f s processor %8.3f s wall %8.1f MiB peak resident growth\n", c.Name,
+                    cpu, measured.Wall, static_cast<double>(growth) / MiB);
+        EXPECT_EQ(error, c.Error);
+        // The aim is 2 s; the limit leaves room for a machine shared with other work.
+        EXPECT_LT(cpu, 5.0 * kSlowdown);
+        EXPECT_LE(growth, c.MaxResidentGrowth);
+    }
+    std::filesystem::remove(path);
 }

@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
         {"endless-clear-codes.gif", hostile::EndlessClearCodes(bytes)},
         {"code-cut-in-half.gif", hostile::CodeCutInHalf()},
         {"trailing-garbage.gif", hostile::TrailingGarbage(bytes)},
+        {"large-empty-frames.gif", hostile::LargeEmptyFrames()},
+        {"large-empty-transparent-frames.gif", hostile::LargeEmptyFrames(16, 8192, 8192, 1)},
     };
     for (const auto& [name, content] : files) {
         if (!WriteFile(dir + "/" + name, content)) {

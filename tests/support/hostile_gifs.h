@@ -130,4 +130,21 @@ inline std::vector<uint8_t> TrailingGarbage(size_t Bytes) {
     return gif.Raw(Noise(Bytes, 1)).Bytes();
 }
 
+// Frames of Width x Height pixels whose image data holds nothing but a clear code and the end
+// code: a file of a few hundred bytes that declares Frames * Width * Height pixels (16 frames of
+// 8192 x 8192 reach the default pixel limit, 1 GiB). With Transparent >= 0 every frame declares
+// that transparent index, which the pixels never decoded then hold.
+inline std::vector<uint8_t> LargeEmptyFrames(int Frames = 16, uint16_t Width = 8192,
+                                             uint16_t Height = 8192, int Transparent = -1) {
+    GifBuilder gif;
+    gif.Signature().Screen(Width, Height, 2);
+    for (int i = 0; i < Frames; ++i) {
+        if (Transparent >= 0)
+            gif.GraphicControl(1, 10, static_cast<uint8_t>(Transparent));
+        // Codes clear (4) and end (5) at 3 bits.
+        gif.Descriptor(0, 0, Width, Height).Raw({2, 1, 4 | 5 << 3, 0});
+    }
+    return gif.Trailer().Bytes();
+}
+
 } // namespace hostile

@@ -47,3 +47,36 @@ TEST(FileStream, CreatesReadsBackAndReportsMissingFiles) {
     std::filesystem::remove(path);
     EXPECT_THROW(TFileStream("/nonexistent/dir/file.gif", fmOpenRead), EFOpenError);
 }
+
+TEST(FileStream, KeepsItsPositionAndSizeThroughReadsWritesAndSeeks) {
+    const auto path = std::filesystem::temp_directory_path() / "pelo_stream_position_test.bin";
+    {
+        TFileStream file(path.string(), fmCreate);
+        EXPECT_EQ(file.Size(), 0);
+        file.WriteBuffer("abcdef", 6);
+        EXPECT_EQ(file.Position(), 6);
+        EXPECT_EQ(file.Size(), 6);
+        EXPECT_EQ(file.Seek(-4, TSeekOrigin::Current), 2);
+        file.WriteBuffer("XY", 2);
+        EXPECT_EQ(file.Size(), 6);
+        EXPECT_EQ(file.Seek(2, TSeekOrigin::End), 8);
+        file.WriteBuffer("Z", 1);
+        EXPECT_EQ(file.Size(), 9);
+        EXPECT_THROW(file.Seek(-10, TSeekOrigin::Current), EStreamError);
+        EXPECT_EQ(file.Position(), 9);
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), 9u);
+    TFileStream in(path.string(), fmOpenRead);
+    char buffer[16] = {};
+    EXPECT_EQ(in.Read(buffer, 16), 9);
+    EXPECT_EQ(std::string(buffer, 6), "abXYef");
+    EXPECT_EQ(buffer[8], 'Z');
+    EXPECT_EQ(in.Position(), 9);
+    EXPECT_EQ(in.Read(buffer, 1), 0);
+    EXPECT_EQ(in.Position(), 9);
+    in.SetPosition(3);
+    EXPECT_EQ(in.Read(buffer, 2), 2);
+    EXPECT_EQ(std::string(buffer, 2), "Ye");
+    EXPECT_EQ(in.Position(), 5);
+    std::filesystem::remove(path);
+}
