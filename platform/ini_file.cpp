@@ -8,7 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "platform/atomic_file_writer.h"
 
 namespace {
 
@@ -207,18 +208,14 @@ void TIniFile::WriteContent(const QByteArray& Content) {
     auto Fail = [&] { throw EIniFileException(Message.toStdString()); };
 
     const QFileInfo Info(FFileName);
-    if (Info.exists() && !Info.isFile())
+    // A file made read-only is left alone, although its folder would allow replacing it.
+    if (Info.exists() && (!Info.isFile() || !Info.isWritable()))
         Fail();
     if (FCreateFolderOnWrite && !QDir().mkpath(Info.absolutePath()))
         Fail();
-    QSaveFile File(FFileName);
-    if (!File.open(QIODevice::WriteOnly))
-        Fail();
-    if (File.write(Content) != Content.size())
-        Fail();
-    if (BeforeCommitHook())
-        BeforeCommitHook()();
-    if (!File.commit())
+    TAtomicWriteOptions Options;
+    Options.BeforeRename = BeforeCommitHook();
+    if (WriteFileAtomically(FFileName, Content, Options))
         Fail();
 }
 

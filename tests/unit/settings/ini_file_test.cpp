@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -280,6 +287,97 @@ TEST_F(IniFileTest, SpecialFilesAreNotOpened) {
     EXPECT_THROW(Ini.WriteInteger("Main", "Zoom", 1), EIniFileException);
     // A folder reads as an empty file.
     EXPECT_EQ(TIniFile(FDir.path()).ReadString("Main", "Zoom", "d"), "d");
+}
+
+// Runs Body in a child process whose writes fail with EFBIG past FileSizeLimit bytes of a file (a
+// failure in the middle of a write, as a full disk gives); Body's result is the exit status, or
+// -1 when the child did not end normally.
+int ExitStatusWithFileSizeLimit(rlim_t FileSizeLimit, const std::function<int()>& Body) {
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit Limit{FileSizeLimit, FileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+        ::_exit(Body());
+    }
+    int Status = 0;
+    if (Child < 0 || ::waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status))
+        return -1;
+    return WEXITSTATUS(Status);
+}
+
+// A settings file of several keys, larger than a write may get before it fails.
+QByteArray ManyKeys(int Count) {
+    QByteArray Content = "[Main]\nLoop=1\n";
+    for (int I = 0; I < Count; ++I)
+        Content += "Key" + QByteArray::number(I) + "=" + QByteArray(40, 'v') + "\n";
+    return Content;
+}
+
+TEST_F(IniFileTest, WriteCutShortByAFileSizeLimitRaisesAndLeavesTheOldFile) {
+    const QByteArray Old = ManyKeys(20);
+    Write(Old);
+    const QString Expected = "Unable to write to " + Path();
+    const int Status = ExitStatusWithFileSizeLimit(Old.size() / 2, [&] {
+        try {
+            TIniFile(Path()).WriteBool("Main", "Loop", false);
+            return 10; // the write was taken for a success
+        } catch (const EIniFileException& Error) {
+            return QString::fromStdString(Error.Message()) == Expected ? 0 : 11;
+        }
+    });
+    EXPECT_EQ(Status, 0) << "10: no exception, 11: another message";
+    EXPECT_EQ(Read(), Old);
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pelo.ini"});
+}
+
+// A tmpfs of a few pages mounted for one test, unmounted whatever the test does.
+class TSmallFileSystem {
+public:
+    explicit TSmallFileSystem(const QString& Folder) : FFolder(QFile::encodeName(Folder)) {
+        if (::mount("tmpfs", FFolder.constData(), "tmpfs", 0, "size=12k") == 0)
+            FMounted = true;
+        else
+            FError = std::strerror(errno);
+    }
+    ~TSmallFileSystem() {
+        if (FMounted)
+            ::umount2(FFolder.constData(), MNT_DETACH);
+    }
+    TSmallFileSystem(const TSmallFileSystem&) = delete;
+    TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
+
+    bool Mounted() const { return FMounted; }
+    const char* Error() const { return FError; }
+
+private:
+    QByteArray FFolder;
+    bool FMounted = false;
+    const char* FError = "";
+};
+
+TEST_F(IniFileTest, WriteOnAFullDiskRaisesAndLeavesTheOldFile) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    ASSERT_TRUE(QDir(FDir.path()).mkdir("small"));
+    const TSmallFileSystem Disk(FDir.filePath("small"));
+    if (!Disk.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs: " << Disk.Error();
+    // Two of the three pages hold the old file; its replacement runs out of room half-way.
+    const QByteArray Old = ManyKeys(120);
+    ASSERT_GT(Old.size(), 4096);
+    ASSERT_LE(Old.size(), 8192);
+    Write(Old, "small/pelo.ini");
+    TIniFile Ini(Path("small/pelo.ini"));
+    try {
+        Ini.WriteInteger("Main", "Zoom", 2);
+        ADD_FAILURE() << "no exception";
+    } catch (const EIniFileException& Error) {
+        EXPECT_EQ(QString::fromStdString(Error.Message()),
+                  "Unable to write to " + Path("small/pelo.ini"));
+    }
+    EXPECT_EQ(Read("small/pelo.ini"), Old);
+    EXPECT_EQ(QDir(Path("small")).entryList(QDir::Files | QDir::Hidden), QStringList{"pelo.ini"});
 }
 
 } // namespace
