@@ -43,6 +43,10 @@ void TformPelo::actionOpenFilePreviewExecute(QObject* Sender) {
     } else {
         TOpenPreviewDialog dialog(this, preview);
         dialog.setWindowTitle(StripAccel(actionOpenFile->text()));
+        // The preview pane takes a third of the width: at the file dialog's own size the file
+        // list and the folder box would be cut to a few letters.
+        if (preview)
+            dialog.resize(dialog.sizeHint().expandedTo(QSize(900, 460)));
         dialog.setDirectory(folder);
         dialog.setDefaultSuffix(QStringLiteral("gif"));
         dialog.SetFilterText(FOpenFilter);
