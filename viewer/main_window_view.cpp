@@ -1,5 +1,7 @@
 // Playing an animated GIF (start, pause, stop, frame steps, speed) and the view around the
 // picture (zoom, background, comments, fitting the window, hints).
+#include <cstring>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QFrame>
@@ -50,6 +52,37 @@ void BindToolButton(QToolButton& Button, QAction* Action) {
     Button.setDefaultAction(Action);
 }
 
+// Copies Source's pixels into Bitmap when both have the same size and layout; false otherwise.
+bool CopyPixels(TBitmap& Bitmap, const QImage& Source) {
+    if (Source.isNull() || Bitmap.Image().size() != Source.size() ||
+        Bitmap.Image().format() != Source.format())
+        return false;
+    const auto bytes = static_cast<size_t>(std::min<qsizetype>(
+        static_cast<qsizetype>(Bitmap.BytesPerScanLine()), Source.bytesPerLine()));
+    for (int y = 0; y < Source.height(); ++y)
+        std::memcpy(Bitmap.ScanLine(y), Source.constScanLine(y), bytes);
+    return true;
+}
+
+// The paused view painter goes on after a step from the picture the seeker composed for frame
+// Index, not from the frame it last painted itself: its target (the image's composite bitmap)
+// and its compose buffer receive the seeker's picture and buffer after Index.
+void SeedViewPainter(TGIFImage& Gif, TGIFFrameSeeker& Seeker, int Index) {
+    const TBitmap* shown = Seeker.Composite(Index);
+    if (shown == nullptr || Seeker.CurrentIndex() != Index)
+        return;
+    auto list = Gif.PainterList().LockList();
+    TGIFPainter* painter = Gif.ViewPainter();
+    TBitmap* composite = Gif.CompositeBitmap();
+    if (painter == nullptr || composite == nullptr ||
+        painter->TargetCanvas() != &composite->Canvas())
+        return;
+    if (!CopyPixels(*composite, shown->Image()))
+        return;
+    if (TBitmap* compose = painter->ComposeBuffer())
+        CopyPixels(*compose, Seeker.ComposeAfter());
+}
+
 } // namespace
 
 // --- Playback ---
@@ -66,6 +99,8 @@ void TformPelo::SetPlaying(bool Run) {
         actionPause->setShortcut(QKeySequence());
     } else {
         if (FKind == pkAnimatedGif && FGif != nullptr) {
+            if (FSteppedFrame >= 0 && FSeeker && (FGif->DrawFlags() & dfAnimate))
+                SeedViewPainter(*FGif, *FSeeker, FSteppedFrame);
             FSteppedFrame = -1;
             imagePreview->SetOverlay(QImage());
             if (FGif->DrawFlags() & dfAnimate) {
@@ -140,7 +175,13 @@ void TformPelo::GoToFrame(int Index) {
     // Resting: the exact picture plain playback shows at that frame, composed by the seeker; the
     // painter, when there is one, goes on from there when playing resumes.
     FGif->SetDrawFlags(FGif->DrawFlags() | dfAnimate);
-    FGif->PauseAllPainters();
+    {
+        // Suspensions count: a painter paused already would need two resumes to play again.
+        auto list = FGif->PainterList().LockList();
+        for (TGIFPainter* painter : *list)
+            if (!painter->Suspended())
+                painter->Suspend();
+    }
     ShowSteppedFrame(target);
 }
 

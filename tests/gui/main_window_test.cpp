@@ -18,6 +18,8 @@
 #include <QToolButton>
 
 #include "gif/gif_defaults.h"
+#include "gif/gif_image.h"
+#include "platform/bitmap.h"
 #include "support/drop_file_panel.h"
 #include "support/message_boxes.h"
 #include "viewer/main_window.h"
@@ -285,6 +287,34 @@ TEST_F(MainWindowTest, FrameStepsShowWhatPlaybackShows) {
     QTest::keyClick(window_->PicturePreview(), Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(window_->StatusPanelText(1), QStringLiteral("2:3"));
     EXPECT_FALSE(window_->Playing());
+}
+
+TEST_F(MainWindowTest, PlayingAfterAStepGoesOnFromTheSteppedPicture) {
+    // After frame 0 red at the left; 1 green at the right; 2 blue at the left; 3 red at the right;
+    // 4 green at the left.
+    window_->SetBackColor(clWhite);
+    window_->OpenPicture(
+        Write(QStringLiteral("resume.gif"),
+              MakeGif(2, 1, {{0, 0, 1}, {1, 0, 2}, {0, 0, 3}, {1, 0, 1}, {0, 0, 2}})));
+    ASSERT_EQ(window_->Kind(), pkAnimatedGif);
+    window_->actionStart->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->ShownFrameIndex() == 3; }, 5000));
+    window_->actionPause->trigger();
+
+    // Frame 2 is on the painter's own target (blue at the left); the step shows frame 0 as
+    // playback does.
+    window_->menuControl(window_->FrameItems[0]);
+    ASSERT_EQ(window_->ShownFrameIndex(), 0);
+    window_->actionStart->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->ShownFrameIndex() == 2; }, 5000))
+        << window_->ShownFrameIndex() << " " << window_->Playing();
+    window_->actionPause->trigger();
+
+    // Frame 1 laid on frame 0's picture, as plain playback composes it.
+    const TBitmap* composite = window_->Gif()->CompositeBitmap();
+    ASSERT_NE(composite, nullptr);
+    EXPECT_EQ(composite->Image().pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(composite->Image().pixel(1, 0) & 0xFFFFFF, 0x00FF00u);
 }
 
 TEST_F(MainWindowTest, InformationTextAndCommentsInFrameOrder) {
