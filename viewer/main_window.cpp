@@ -206,6 +206,9 @@ void TformPelo::CreateControls() {
     timerMoveQuiet.setSingleShot(true);
     timerMoveQuiet.setInterval(MoveQuietMs);
     connect(&timerMoveQuiet, &QTimer::timeout, this, &TformPelo::WMExitSizeMove);
+    // A zero interval fires whenever the event loop has nothing else to do.
+    timerPrepareSeeker.setInterval(0);
+    connect(&timerPrepareSeeker, &QTimer::timeout, this, &TformPelo::timerPrepareSeekerTimer);
 }
 
 void TformPelo::CreateActions() {

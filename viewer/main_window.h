@@ -190,6 +190,10 @@ private:
     void UpdatePictureActions();
     void ShowSteppedFrame(int Index);
     void DropSeeker();
+    // Makes the stepping states of an animation while the program is idle, so that even the
+    // first step to a far frame replays only a few frames.
+    void StartSeekerPreparation();
+    void timerPrepareSeekerTimer();
 
     // User move and size.
     void UserMoveOrSize();
@@ -281,6 +285,7 @@ private:
     QTimer timerAdv;
     QTimer timerAutoCenter;
     QTimer timerMoveQuiet;
+    QTimer timerPrepareSeeker;
     QColor FLastChosenColor;
     std::array<QIcon, 5> FSpeedIcons;
     std::array<QIcon, 3> FZoomIcons;

@@ -132,6 +132,8 @@ void TformPelo::OpenPicture(const QString& Name) {
     imagePreview->update();
     if (FKind == pkAnimatedGif && PrefAutoPlay())
         SetPlaying(true);
+    if (FKind == pkAnimatedGif)
+        StartSeekerPreparation();
     RefreshCaption();
 }
 

@@ -201,7 +201,23 @@ void TformPelo::ShowSteppedFrame(int Index) {
     ShowFrameCounter(Index + 1);
 }
 
+void TformPelo::StartSeekerPreparation() {
+    if (FKind != pkAnimatedGif || FGif == nullptr || FDestroying)
+        return;
+    if (!FSeeker)
+        FSeeker = std::make_unique<TGIFFrameSeeker>(*FGif, FGif->DrawFlags(), FBackColor);
+    timerPrepareSeeker.start();
+}
+
+void TformPelo::timerPrepareSeekerTimer() {
+    // Short slices keep the window and a playing animation responsive meanwhile.
+    constexpr int SliceMs = 10;
+    if (!FSeeker || FSeeker->Prepare(SliceMs))
+        timerPrepareSeeker.stop();
+}
+
 void TformPelo::DropSeeker() {
+    timerPrepareSeeker.stop();
     FSeeker.reset();
     FSteppedFrame = -1;
     imagePreview->SetOverlay(QImage());
@@ -409,6 +425,7 @@ void TformPelo::SetBackColor(TColor Color) {
             FSeeker.reset();
             if (shown >= 0)
                 ShowSteppedFrame(shown);
+            StartSeekerPreparation();
         }
         imagePreview->update();
     }
