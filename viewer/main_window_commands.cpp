@@ -17,6 +17,7 @@
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
 #include "platform/exceptions.h"
+#include "settings/form_config.h"
 #include "support/about_box.h"
 #include "support/drop_file_panel.h"
 #include "support/image_label.h"
@@ -161,6 +162,9 @@ void TformPelo::actionConfigExecute(QObject* Sender) {
         return;
     }
     actionConfig->setChecked(true);
+    // The preferences window is titled after the command that opens it, in the shown language.
+    if (FConfig != nullptr)
+        FConfig->setWindowTitle(StripAccel(actionConfig->text()));
     ShowPreferences(FConfig);
     RefreshHints();
     actionConfig->setChecked(false);

@@ -372,6 +372,9 @@ def preferences_window(test):
         pelo.wait_main_window()
         pelo.keys("F3")
         preferences = wait_for("the preferences window", pelo.other_windows)[0]
+        title = pelo.caption(preferences)
+        if title != "Set Preferences":
+            raise Failure(f"the preferences window is titled {title!r}, not 'Set Preferences'")
         pelo.keys("Escape", window=preferences)
         wait_for("the preferences window to close", lambda: not pelo.other_windows())
         if pelo.process.poll() is not None or not pelo.find_window(" - Pelo$"):
