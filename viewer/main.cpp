@@ -19,6 +19,8 @@ int main(int argc, char* argv[]) {
     // The title only: a display name would be appended to every caption a second time.
     QApplication::setApplicationName(QStringLiteral("Pelo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pelo.svg")));
+    // Lets a Wayland compositor match the window with the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.varnholt.Pelo"));
     // Qt's own texts (standard dialog buttons, file and colour dialogs) in the user's language.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"),
