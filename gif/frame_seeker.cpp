@@ -39,23 +39,6 @@ private:
     uint64_t now_ = 0;
 };
 
-// The size of the image's composite bitmap: the logical screen, scaled down to
-// CompositePixelLimit pixels when it is larger (the rule TGIFImage sizes its composite by).
-void CompositeSize(int ScreenWidth, int ScreenHeight, int& Width, int& Height) {
-    int64_t width = ScreenWidth;
-    int64_t height = ScreenHeight;
-    if (width * height > CompositePixelLimit) {
-        const double scale = std::sqrt(static_cast<double>(CompositePixelLimit) /
-                                       static_cast<double>(width * height));
-        width = std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(width) * scale));
-        height = std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(height) * scale));
-        while (width * height > CompositePixelLimit)
-            (width >= height ? width : height) -= 1;
-    }
-    Width = static_cast<int>(width);
-    Height = static_cast<int>(height);
-}
-
 // Copies Source's pixels into Bitmap, which has the same size and format.
 void Load(TBitmap& Bitmap, const QImage& Source) {
     const size_t bytes = std::min<size_t>(static_cast<size_t>(Bitmap.BytesPerScanLine()),
@@ -91,7 +74,9 @@ TGIFFrameSeeker::TGIFFrameSeeker(TGIFImage& Image, TGIFDrawFlags Flags, TColor B
                     ? KeyframeInterval
                     : std::clamp((playableCount_ + TargetKeyframeCount - 1) / TargetKeyframeCount,
                                  MinimumKeyframeInterval, MaximumKeyframeInterval);
-    CompositeSize(Image.Width(), Image.Height(), width_, height_);
+    const TRect area = CompositeArea(Image.Width(), Image.Height());
+    width_ = area.Width();
+    height_ = area.Height();
     if (width_ <= 0 || height_ <= 0)
         playableCount_ = 0; // nothing a painter could paint on
     if (playableCount_ > 0)

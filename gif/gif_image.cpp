@@ -45,9 +45,8 @@ struct TFlagGuard {
     ~TFlagGuard() { Flag = false; }
 };
 
-// The area of the composite bitmap for a logical screen: the screen's own size, or for a screen
-// of more than CompositePixelLimit pixels the largest size of the same proportions within the
-// limit (at least 1 x 1). Frames are drawn into it scaled, and drawing it stretches it back.
+} // namespace
+
 TRect CompositeArea(int ScreenWidth, int ScreenHeight) {
     int64_t width = ScreenWidth;
     int64_t height = ScreenHeight;
@@ -62,7 +61,6 @@ TRect CompositeArea(int ScreenWidth, int ScreenHeight) {
     }
     return {0, 0, static_cast<int>(width), static_cast<int>(height)};
 }
-} // namespace
 
 TGIFImage::TGIFImage()
     : frames_(std::make_unique<TGIFImageList>(this)), header_(std::make_unique<TGIFHeader>(this)),

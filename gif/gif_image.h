@@ -43,6 +43,11 @@ inline constexpr TGIFOptimizeOptions ooAll = 0x1F;
 // stretches back, instead of asking for up to 16 GiB for a 65535 x 65535 screen.
 inline constexpr int64_t CompositePixelLimit = int64_t{1} << 24;
 
+// The area of the composite bitmap for a logical screen: the screen's own size, or for a screen
+// of more than CompositePixelLimit pixels the largest size of the same proportions within the
+// limit (at least 1 x 1). Frames are drawn into it scaled, and drawing it stretches it back.
+TRect CompositeArea(int ScreenWidth, int ScreenHeight);
+
 class TGIFImage : public TGraphic {
 public:
     using TGIFWarning =
