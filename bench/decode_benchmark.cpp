@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/bench_data.h"
+#include "gif/codec/lzw_decoder.h"
 #include "gif/gif_image.h"
-#include "gif/lzw_decoder.h"
 #include "platform/stream.h"
 
 namespace {

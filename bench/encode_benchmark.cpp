@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
-#include "gif/frame_encoding.h"
+#include "gif/codec/frame_encoding.h"
 #include "platform/stream.h"
 
 namespace {

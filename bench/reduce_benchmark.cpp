@@ -20,7 +20,7 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 
-#include "gif/reduce_colors.h"
+#include "gif/color/reduce_colors.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gif/codec/stream_io.h"
 #include "gif/gif_exception.h"
-#include "gif/stream_io.h"
 #include "platform/stream.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gif/codec/stream_io.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
 #include "gif/header.h"
-#include "gif/stream_io.h"
 #include "gif/sub_image.h"
 #include "platform/canvas.h"
 #include "platform/stream.h"

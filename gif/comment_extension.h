@@ -1,8 +1,8 @@
 // The comment extension: free text, one string per data sub-block.
 #pragma once
 
+#include "gif/codec/stream_io.h"
 #include "gif/extension.h"
-#include "gif/stream_io.h"
 
 class TGIFCommentExtension : public TGIFExtension {
 public:

@@ -4,10 +4,10 @@
 #include <iterator>
 
 #include "gif/application_extension.h"
+#include "gif/codec/stream_io.h"
 #include "gif/comment_extension.h"
 #include "gif/gif_exception.h"
 #include "gif/graphic_control_extension.h"
-#include "gif/stream_io.h"
 #include "gif/sub_image.h"
 #include "gif/text_extension.h"
 #include "platform/stream.h"

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstring>
 
-#include "gif/dib_writer.h"
+#include "gif/color/dib_writer.h"
+#include "gif/color/reduce_colors.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
-#include "gif/reduce_colors.h"
 #include "gif/sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "gif/color_lookup.h"
-#include "gif/cube_palette.h"
-#include "gif/dib_writer.h"
-#include "gif/ditherers.h"
+#include "gif/color/color_lookup.h"
+#include "gif/color/cube_palette.h"
+#include "gif/color/dib_writer.h"
+#include "gif/color/ditherers.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
 #include "gif/sub_image.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <thread>
 
-#include "gif/cube_palette.h"
+#include "gif/color/cube_palette.h"
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
 #include "gif/painter.h"

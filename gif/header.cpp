@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "gif/codec/stream_io.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
-#include "gif/stream_io.h"
 #include "gif/sub_image.h"
 #include "platform/stream.h"
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "gif/codec/stream_io.h"
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
-#include "gif/stream_io.h"
 #include "platform/stream.h"
 
 namespace {

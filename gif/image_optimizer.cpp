@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gif/application_extension.h"
+#include "gif/color/reduce_colors.h"
 #include "gif/comment_extension.h"
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
@@ -16,7 +17,6 @@
 #include "gif/header.h"
 #include "gif/image_list.h"
 #include "gif/painter.h"
-#include "gif/reduce_colors.h"
 #include "gif/text_extension.h"
 #include "platform/stream.h"
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <new>
 
-#include "gif/frame_encoding.h"
+#include "gif/codec/frame_encoding.h"
+#include "gif/codec/lzw_decoder.h"
+#include "gif/codec/stream_io.h"
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
-#include "gif/lzw_decoder.h"
-#include "gif/stream_io.h"
 #include "platform/bitmap.h"
 #include "platform/stream.h"
 

@@ -3,8 +3,8 @@
 
 #include <array>
 
+#include "gif/codec/stream_io.h"
 #include "gif/extension.h"
-#include "gif/stream_io.h"
 
 class TGIFTextExtension : public TGIFExtension {
 public:

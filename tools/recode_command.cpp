@@ -1,7 +1,7 @@
 #include "tools/recode_command.h"
 
+#include "gif/color/reduce_colors.h"
 #include "gif/gif_image.h"
-#include "gif/reduce_colors.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 #include "tools/command_line.h"

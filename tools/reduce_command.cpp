@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "gif/color/reduce_colors.h"
 #include "gif/gif_image.h"
-#include "gif/reduce_colors.h"
 #include "gif/sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"

@@ -1,4 +1,4 @@
-#include "gif/color_lookup.h"
+#include "gif/color/color_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,8 @@ TEST(ColorLookup, FixedPalettesMapColoursAsDocumented) {
 
 TEST(FastColorLookup, NearestBySumOfDifferencesFirstEntryWinsTies) {
     // (5, 5, 0) is 10 away from both entries 1 and 2; entry 0 is farther.
-    const std::vector<TColor> palette = {MakeColor(200, 200, 200), MakeColor(10, 0, 0),
-                                         MakeColor(0, 10, 0)};
+    const std::vector<TColor> palette = {RGBToColor(200, 200, 200), RGBToColor(10, 0, 0),
+                                         RGBToColor(0, 10, 0)};
     TFastColorLookup lookup(palette);
     EXPECT_EQ(lookup.Colors(), 3);
     EXPECT_EQ(lookup.NearestEntry(5, 5, 0), 1);
@@ -53,7 +53,7 @@ TEST(FastColorLookup, NearestBySumOfDifferencesFirstEntryWinsTies) {
 
     uint8_t r = 5, g = 5, b = 0;
     EXPECT_EQ(lookup.LookupColor(r, g, b), 1);
-    EXPECT_EQ(MakeColor(r, g, b), MakeColor(10, 0, 0));
+    EXPECT_EQ(RGBToColor(r, g, b), RGBToColor(10, 0, 0));
     // The cell of (0..7, 0..7, 0..7) now answers entry 1, although entry 2 is nearer to this one.
     r = 0, g = 7, b = 0;
     EXPECT_EQ(lookup.LookupColor(r, g, b), 1);
@@ -62,12 +62,12 @@ TEST(FastColorLookup, NearestBySumOfDifferencesFirstEntryWinsTies) {
 TEST(FastColorLookup, EntriesClaimTheirOwnCellInOrder) {
     // Entries 0 and 1 share a cell, so entry 1's exact colour answers entry 0; entry 2 holds its
     // own cell although entry 3 is an exact match for a colour of that cell.
-    const std::vector<TColor> palette = {MakeColor(1, 1, 1), MakeColor(6, 6, 6),
-                                         MakeColor(200, 0, 0), MakeColor(203, 0, 0)};
+    const std::vector<TColor> palette = {RGBToColor(1, 1, 1), RGBToColor(6, 6, 6),
+                                         RGBToColor(200, 0, 0), RGBToColor(203, 0, 0)};
     TFastColorLookup lookup(palette);
     uint8_t r = 6, g = 6, b = 6;
     EXPECT_EQ(lookup.LookupColor(r, g, b), 0);
-    EXPECT_EQ(MakeColor(r, g, b), MakeColor(1, 1, 1));
+    EXPECT_EQ(RGBToColor(r, g, b), RGBToColor(1, 1, 1));
     r = 203, g = 0, b = 0;
     EXPECT_EQ(lookup.LookupColor(r, g, b), 2);
     // A cell no entry claimed searches: (208, 0, 0) is nearest to entry 3.
@@ -76,8 +76,8 @@ TEST(FastColorLookup, EntriesClaimTheirOwnCellInOrder) {
 }
 
 TEST(FastColorLookup, ReadsAtMost256EntriesAndAnEmptyPaletteHasNoColours) {
-    std::vector<TColor> palette(300, MakeColor(9, 9, 9));
-    palette[256] = MakeColor(255, 255, 255);
+    std::vector<TColor> palette(300, RGBToColor(9, 9, 9));
+    palette[256] = RGBToColor(255, 255, 255);
     TFastColorLookup lookup(palette);
     EXPECT_EQ(lookup.Colors(), 256);
     EXPECT_EQ(lookup.NearestEntry(255, 255, 255), 0);

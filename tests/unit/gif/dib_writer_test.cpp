@@ -1,4 +1,4 @@
-#include "gif/dib_writer.h"
+#include "gif/color/dib_writer.h"
 
 #include <gtest/gtest.h>
 

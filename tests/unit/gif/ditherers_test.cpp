@@ -1,10 +1,10 @@
-#include "gif/ditherers.h"
+#include "gif/color/ditherers.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "gif/color_lookup.h"
+#include "gif/color/color_lookup.h"
 
 namespace {
 

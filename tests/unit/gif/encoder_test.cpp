@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gif/frame_encoding.h"
+#include "gif/codec/frame_encoding.h"
+#include "gif/codec/lzw_encoder.h"
 #include "gif/gif_exception.h"
-#include "gif/lzw_encoder.h"
 #include "giflib_peer.h"
 #include "platform/stream.h"
 #include "strict_image_data_reader.h"

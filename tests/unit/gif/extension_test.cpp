@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "gif/application_extension.h"
+#include "gif/codec/stream_io.h"
 #include "gif/comment_extension.h"
 #include "gif/extension.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
-#include "gif/stream_io.h"
 #include "gif/text_extension.h"
 #include "platform/stream.h"
 #include "tests/support/gif_builder.h"

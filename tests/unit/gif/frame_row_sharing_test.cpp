@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "gif/dib_writer.h"
+#include "gif/color/dib_writer.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"

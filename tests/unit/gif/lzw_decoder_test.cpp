@@ -1,4 +1,4 @@
-#include "gif/lzw_decoder.h"
+#include "gif/codec/lzw_decoder.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "gif/codec/stream_io.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
-#include "gif/stream_io.h"
 #include "platform/stream.h"
 #include "tests/support/test_data.h"
 

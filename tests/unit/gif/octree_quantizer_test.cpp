@@ -1,4 +1,4 @@
-#include "gif/octree_quantizer.h"
+#include "gif/color/octree_quantizer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ TEST(OctreeQuantizer, FewColoursComeBackExactlyInChildIndexOrder) {
         quantizer.AddColor(0, 0, 254);
     }
     EXPECT_EQ(quantizer.LeafCount(), 4);
-    const std::vector<TColor> expected = {MakeColor(0, 0, 254), MakeColor(0, 0, 255),
-                                          MakeColor(0, 255, 0), MakeColor(255, 0, 0)};
+    const std::vector<TColor> expected = {RGBToColor(0, 0, 254), RGBToColor(0, 0, 255),
+                                          RGBToColor(0, 255, 0), RGBToColor(255, 0, 0)};
     EXPECT_EQ(quantizer.ColorTable(), expected);
 }
 
@@ -30,8 +30,8 @@ TEST(OctreeQuantizer, ReducesTheNewestNodeOfTheDeepestLevel) {
     quantizer.AddColor(255, 255, 255);
     quantizer.AddColor(255, 255, 255);
     EXPECT_EQ(quantizer.LeafCount(), 3);
-    const std::vector<TColor> expected = {MakeColor(0, 0, 0), MakeColor(0, 0, 1),
-                                          MakeColor(255, 255, 254)};
+    const std::vector<TColor> expected = {RGBToColor(0, 0, 0), RGBToColor(0, 0, 1),
+                                          RGBToColor(255, 255, 254)};
     EXPECT_EQ(quantizer.ColorTable(), expected);
 }
 
@@ -40,7 +40,7 @@ TEST(OctreeQuantizer, OneColourLeftIsTheMeanOfAllPixels) {
     quantizer.AddColor(0, 0, 0);
     quantizer.AddColor(255, 255, 255);
     quantizer.AddColor(30, 60, 90);
-    EXPECT_EQ(quantizer.ColorTable(), std::vector<TColor>{MakeColor(95, 105, 115)});
+    EXPECT_EQ(quantizer.ColorTable(), std::vector<TColor>{RGBToColor(95, 105, 115)});
 }
 
 TEST(OctreeQuantizer, NeverHoldsMoreLeavesThanColours) {

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "gif/application_extension.h"
+#include "gif/color/reduce_colors.h"
 #include "gif/comment_extension.h"
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
 #include "gif/image_optimizer.h"
-#include "gif/reduce_colors.h"
 #include "platform/bitmap.h"
 #include "platform/main_thread.h"
 #include "platform/stream.h"

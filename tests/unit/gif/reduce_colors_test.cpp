@@ -1,4 +1,4 @@
-#include "gif/reduce_colors.h"
+#include "gif/color/reduce_colors.h"
 
 #include <gtest/gtest.h>
 

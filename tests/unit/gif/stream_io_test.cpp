@@ -1,4 +1,4 @@
-#include "gif/stream_io.h"
+#include "gif/codec/stream_io.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gif/rle_encoder.h"
+#include "gif/codec/rle_encoder.h"
 
 #include <cmath>
 

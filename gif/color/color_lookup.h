@@ -9,7 +9,7 @@
 #include <memory>
 #include <span>
 
-#include "gif/gif_types.h"
+#include "platform/color.h"
 
 class TColorLookup {
 public:

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <memory>
 
-#include "gif/gif_encoder.h"
+#include "gif/codec/gif_encoder.h"
 
 // Open-addressed table from key = prefix code * 256 + pixel (20 bits) to the code of that
 // string (12 bits); a slot holds key * 4096 + code.

@@ -1,4 +1,4 @@
-#include "gif/lzw_encoder.h"
+#include "gif/codec/lzw_encoder.h"
 
 #include <algorithm>
 

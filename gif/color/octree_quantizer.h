@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "gif/gif_types.h"
+#include "platform/color.h"
 
 struct TOctreeNode {
     bool Leaf = false;

@@ -1,7 +1,7 @@
-#include "gif/frame_encoding.h"
+#include "gif/codec/frame_encoding.h"
 
-#include "gif/lzw_encoder.h"
-#include "gif/rle_encoder.h"
+#include "gif/codec/lzw_encoder.h"
+#include "gif/codec/rle_encoder.h"
 
 void EncodeFramePixels(TStream& Stream, TGIFCompression Kind, int BitsPerPixel, int TableSize,
                        const uint8_t* Pixels, bool Interlaced, int Height, int Width) {

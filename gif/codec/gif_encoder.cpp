@@ -1,10 +1,10 @@
-#include "gif/gif_encoder.h"
+#include "gif/codec/gif_encoder.h"
 
 #include <algorithm>
 #include <cstddef>
 
+#include "gif/codec/stream_io.h"
 #include "gif/gif_exception.h"
-#include "gif/stream_io.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gif/cube_palette.h"
+#include "gif/color/cube_palette.h"
 
 #include <vector>
 

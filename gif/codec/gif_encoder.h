@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-#include "gif/gif_writer_stream.h"
+#include "gif/codec/gif_writer_stream.h"
 
 class TGIFEncoder {
 public:

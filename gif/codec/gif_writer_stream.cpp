@@ -1,4 +1,4 @@
-#include "gif/gif_writer_stream.h"
+#include "gif/codec/gif_writer_stream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "gif/color_lookup.h"
+#include "gif/color/color_lookup.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "gif/lzw_decoder.h"
+#include "gif/codec/lzw_decoder.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
+#include "gif/codec/stream_io.h"
 #include "gif/gif_exception.h"
-#include "gif/stream_io.h"
 #include "platform/stream.h"
 
 // How the decoder is made fast without changing what it does.

@@ -1,4 +1,4 @@
-#include "gif/ditherers.h"
+#include "gif/color/ditherers.h"
 
 #include <algorithm>
 #include <cassert>

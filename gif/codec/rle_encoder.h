@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gif/gif_encoder.h"
+#include "gif/codec/gif_encoder.h"
 
 class TRLEEncoder : public TGIFEncoder {
 protected:

@@ -1,14 +1,14 @@
-#include "gif/reduce_colors.h"
+#include "gif/color/reduce_colors.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <vector>
 
-#include "gif/color_lookup.h"
-#include "gif/cube_palette.h"
-#include "gif/dib_writer.h"
-#include "gif/ditherers.h"
-#include "gif/octree_quantizer.h"
+#include "gif/color/color_lookup.h"
+#include "gif/color/cube_palette.h"
+#include "gif/color/dib_writer.h"
+#include "gif/color/ditherers.h"
+#include "gif/color/octree_quantizer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gif/octree_quantizer.h"
+#include "gif/color/octree_quantizer.h"
 
 #include <cassert>
 
@@ -51,7 +51,7 @@ void TColorQuantizer::AddToLeaf(TOctreeNode* Leaf, uint8_t Red, uint8_t Green, u
 }
 
 void TColorQuantizer::AddColor(uint8_t Red, uint8_t Green, uint8_t Blue) {
-    const uint32_t color = MakeColor(Red, Green, Blue);
+    const uint32_t color = RGBToColor(Red, Green, Blue);
     // A run of one colour ends in the same leaf and adds no leaf, so nothing is reduced.
     if (lastLeaf_ && color == lastColor_) {
         AddToLeaf(lastLeaf_, Red, Green, Blue);
@@ -117,9 +117,9 @@ void TColorQuantizer::CollectColors(const TOctreeNode* Node, std::vector<TColor>
             Colors.push_back(0);
             return;
         }
-        Colors.push_back(MakeColor(static_cast<uint8_t>(Node->RedSum / count),
-                                   static_cast<uint8_t>(Node->GreenSum / count),
-                                   static_cast<uint8_t>(Node->BlueSum / count)));
+        Colors.push_back(RGBToColor(static_cast<uint8_t>(Node->RedSum / count),
+                                    static_cast<uint8_t>(Node->GreenSum / count),
+                                    static_cast<uint8_t>(Node->BlueSum / count)));
         return;
     }
     for (const TOctreeNode* child : Node->Children) {
