@@ -180,6 +180,7 @@ void TGIFPainter::Run() {
         TRunState state;
         state.Delay = Threaded() ? 0 : 1;
         previousDisposal_ = dispKeep;
+        seededPreviousDisposal_ = -1;
         state.LastTick = clock_->Tick();
 
         while ((state.LoopCount != 0 || (drawFlags_ & dfLoopForever)) && !Interrupted()) {
@@ -208,24 +209,29 @@ void TGIFPainter::PlayFrames(TRunState& State) {
         Fire(OnBeforeFrame);
         if (Terminated())
             break;
-        // The frame may have been chosen anew while the painter waited.
-        frame = FrameAt(currentFrame_.load());
+        // The frame may have been chosen anew while the painter waited. The index is taken once:
+        // a frame chosen from here on comes next, after this one.
+        const int shown = currentFrame_.load();
+        frame = FrameAt(shown);
         if (frame == nullptr)
             break;
 
         ReadFrameExtensions(*frame, State);
-        RunOnMainThread([this] {
+        RunOnMainThread([this, shown] {
+            // Taken here, on the main thread that seeded it, so that the code of the frame this
+            // painter showed before a pause cannot overwrite it.
+            if (const int seeded = seededPreviousDisposal_.exchange(-1); seeded >= 0)
+                previousDisposal_ = static_cast<uint8_t>(seeded);
             if (composeBuffer_)
-                PaintFrameBuffered();
+                PaintFrameBuffered(shown);
             else
-                PaintFrameDirect();
+                PaintFrameDirect(shown);
         });
         previousDisposal_ = disposal_;
         if (Terminated())
             break;
 
         State.Delay = NextDelay(*frame);
-        const int shown = currentFrame_.load();
         Fire(OnAfterFrame);
         // A frame chosen meanwhile comes next, without the increment.
         int expected = shown;
@@ -345,23 +351,23 @@ void TGIFPainter::WaitSynchronous(int64_t Wait) {
     }
 }
 
-void TGIFPainter::PaintFrameDirect() {
-    TGIFSubImage* frame = FrameAt(currentFrame_.load());
+void TGIFPainter::PaintFrameDirect(int Index) {
+    TGIFSubImage* frame = FrameAt(Index);
     if (frame != nullptr)
         frame->DrawFrame(*targetCanvas_, targetRect_, drawFlags_ & dfTransparent,
                          drawFlags_ & dfTile);
     hasPainted_ = true;
 }
 
-void TGIFPainter::PaintFrameBuffered() {
-    TGIFSubImage* frame = FrameAt(currentFrame_.load());
+void TGIFPainter::PaintFrameBuffered(int Index) {
+    TGIFSubImage* frame = FrameAt(Index);
     if (frame == nullptr)
         return;
     if ((drawFlags_ & dfCheckCanvas) && targetCanvas_->Kind() != ckDisplay) {
         Stop();
         return;
     }
-    const bool clearFirst = (drawFlags_ & dfClearOnLoop) && currentFrame_.load() == 0;
+    const bool clearFirst = (drawFlags_ & dfClearOnLoop) && Index == 0;
 
     TCanvas* surface = nullptr;
     TRect area;

@@ -82,6 +82,10 @@ public:
     bool RestartRequested() const { return restartRequested_.load(); }
     uint8_t Disposal() const { return disposal_; }
     uint8_t PreviousDisposal() const { return previousDisposal_; }
+    // For a painter that goes on from a picture composed elsewhere (its target and compose buffer
+    // seeded by the caller): the disposal code the next frame it paints takes as its
+    // predecessor's, in place of the code of the frame it painted last itself.
+    void SetPreviousDisposal(uint8_t Code) { seededPreviousDisposal_ = Code; }
     TColor FillColor() const { return fillColor_; }
     TBitmap* ComposeBuffer() const { return composeBuffer_.get(); }
     TBitmap* ScratchBuffer() const { return scratchBuffer_.get(); }
@@ -118,8 +122,8 @@ private:
     void ReadFrameExtensions(TGIFSubImage& Frame, TRunState& State);
     int NextDelay(TGIFSubImage& Frame) const;
 
-    void PaintFrameDirect();
-    void PaintFrameBuffered();
+    void PaintFrameDirect(int Index);
+    void PaintFrameBuffered(int Index);
     void RestoreFrameArea(TGIFSubImage& Frame);
     void RunOnMainThread(const std::function<void()>& Step);
     void Fire(const TNotifyEvent& Handler);
@@ -134,6 +138,7 @@ private:
     std::atomic<int> currentFrame_{-1};
     uint8_t disposal_ = dispKeep;
     uint8_t previousDisposal_ = dispKeep;
+    std::atomic<int> seededPreviousDisposal_{-1}; // taken by the next paint; -1: none
     TColor fillColor_ = clWhite;
     std::unique_ptr<TBitmap> composeBuffer_;
     std::unique_ptr<TBitmap> scratchBuffer_;

@@ -81,6 +81,7 @@ void SeedViewPainter(TGIFImage& Gif, TGIFFrameSeeker& Seeker, int Index) {
         return;
     if (TBitmap* compose = painter->ComposeBuffer())
         CopyPixels(*compose, Seeker.ComposeAfter());
+    painter->SetPreviousDisposal(Seeker.DisposalAfter());
 }
 
 } // namespace
@@ -162,8 +163,14 @@ void TformPelo::GoToFrame(int Index) {
     FWasPlaying = FPlaying;
     const int target = std::clamp(Index, 0, FGif->FrameList().ItemCount() - 1);
     if (FWasPlaying) {
-        // Playing goes on from the chosen frame.
+        // Playing goes on from the chosen frame, laid on the picture playback shows before it.
         SetPlaying(false);
+        if (target > 0) {
+            if (!FSeeker)
+                FSeeker = std::make_unique<TGIFFrameSeeker>(*FGif, FGif->DrawFlags(), FBackColor);
+            if (FSeeker->Composite(target - 1) != nullptr)
+                SeedViewPainter(*FGif, *FSeeker, target - 1);
+        }
         {
             auto list = FGif->PainterList().LockList();
             if (!list->empty())

@@ -32,12 +32,14 @@ namespace {
 // --- GIF files written byte by byte ---
 
 struct TFrameSpec {
-    TFrameSpec(int L, int T, int I, QByteArray C = {})
-        : Left(L), Top(T), Index(I), Comment(std::move(C)) {}
+    TFrameSpec(int L, int T, int I, QByteArray C = {}, int D = 1, int W = 1)
+        : Left(L), Top(T), Index(I), Comment(std::move(C)), Disposal(D), Delay(W) {}
     int Left;
     int Top;
     int Index;          // the colour index of its single pixel
     QByteArray Comment; // a comment extension before the frame, when not empty
+    int Disposal;
+    int Delay;
 };
 
 void PutWord(QByteArray& Bytes, int Value) {
@@ -46,7 +48,7 @@ void PutWord(QByteArray& Bytes, int Value) {
 }
 
 // A logical screen of Width x Height with a four-colour global table (black, red, green, blue)
-// and one-pixel frames kept on screen (disposal 1, delay 1).
+// and one-pixel frames, by default kept on screen (disposal 1) for one hundredth.
 QByteArray MakeGif(int Width, int Height, const std::vector<TFrameSpec>& Frames) {
     QByteArray bytes("GIF89a");
     PutWord(bytes, Width);
@@ -62,8 +64,11 @@ QByteArray MakeGif(int Width, int Height, const std::vector<TFrameSpec>& Frames)
             bytes += frame.Comment;
             bytes += char(0);
         }
-        // Graphic control: disposal 1 (keep), delay 1, no transparency.
-        bytes += QByteArray::fromHex("21f9040401000000");
+        // Graphic control: the frame's disposal and delay, no transparency.
+        bytes += QByteArray::fromHex("21f904");
+        bytes += char(frame.Disposal << 2);
+        PutWord(bytes, frame.Delay);
+        bytes += QByteArray::fromHex("0000");
         bytes += char(0x2C);
         PutWord(bytes, frame.Left);
         PutWord(bytes, frame.Top);
@@ -315,6 +320,53 @@ TEST_F(MainWindowTest, PlayingAfterAStepGoesOnFromTheSteppedPicture) {
     ASSERT_NE(composite, nullptr);
     EXPECT_EQ(composite->Image().pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(composite->Image().pixel(1, 0) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(MainWindowTest, PlayingOnAfterAStepDisposesTheSteppedFrameAsPlaybackDoes) {
+    // Frame 1 (green at the right) is restored to the background; frame 2 (blue at the left)
+    // restores the picture before it. Playback shows blue and white after frame 2, whatever
+    // frame the painter showed last itself. Frames 2 and 4 are shown for 1.2 s.
+    window_->SetBackColor(clWhite);
+    const QString path = Write(QStringLiteral("dispose.gif"), MakeGif(2, 1,
+                                                                      {{0, 0, 1},
+                                                                       {1, 0, 2, {}, 2},
+                                                                       {0, 0, 3, {}, 3, 100},
+                                                                       {1, 0, 1},
+                                                                       {0, 0, 2, {}, 1, 100}}));
+    const auto waitForLeft = [&](QRgb Colour, int TimeoutMs = 5000) {
+        QImage shown;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const TBitmap* composite = window_->Gif()->CompositeBitmap();
+                shown = composite != nullptr ? composite->Image() : QImage();
+                return !shown.isNull() && (shown.pixel(0, 0) & 0xFFFFFF) == Colour;
+            },
+            TimeoutMs));
+        return shown.isNull()
+                   ? std::pair<QRgb, QRgb>{}
+                   : std::pair{shown.pixel(0, 0) & 0xFFFFFF, shown.pixel(1, 0) & 0xFFFFFF};
+    };
+    constexpr QRgb Blue = 0x0000FF;  // only frame 2 leaves it at the left
+    constexpr QRgb Green = 0x00FF00; // only frame 4 leaves it at the left
+    const std::pair<QRgb, QRgb> expected{Blue, 0xFFFFFF};
+    // Frame 2 comes after the 1.2 s of the frame before it; the next pass would show it only
+    // after 2.4 s more.
+    constexpr int Frame2Within = 2000;
+
+    // From rest: the painter last showed frame 4 (disposal 1), the step shows frame 1.
+    window_->OpenPicture(path);
+    ASSERT_EQ(window_->Kind(), pkAnimatedGif);
+    window_->actionStart->trigger();
+    waitForLeft(Green);
+    window_->actionPause->trigger();
+    window_->GoToFrame(1);
+    window_->actionStart->trigger();
+    EXPECT_EQ(waitForLeft(Blue, Frame2Within), expected) << "resumed after a step";
+
+    // While playing: a step to frame 2 lays it on the picture playback shows after frame 1.
+    waitForLeft(Green);
+    window_->GoToFrame(2);
+    EXPECT_EQ(waitForLeft(Blue, Frame2Within), expected) << "stepped while playing";
 }
 
 TEST_F(MainWindowTest, InformationTextAndCommentsInFrameOrder) {
