@@ -1,5 +1,7 @@
 // Drawing a frame into a rectangle of a canvas: scaled into place on the logical screen, or
 // tiled at its natural size, opaque or through its mask.
+#include "gif/frame_drawing.h"
+
 #include <vector>
 
 #include "gif/gif_image.h"
@@ -9,22 +11,15 @@
 #include "platform/canvas.h"
 #include "platform/mul_div.h"
 
-namespace {
-
-// Tiles of Size at Origin + k * Step, while their left (top) edge is below End.
-std::vector<TRect> TileRects(const TRect& Rect, const TRect& Frame, int ScreenWidth,
-                             int ScreenHeight) {
+std::vector<TRect> TileRects(const TRect& Rect, const TRect& Tile, int StepX, int StepY) {
     std::vector<TRect> tiles;
-    // A screen without size would repeat the frame forever in place: draw it once.
-    const int stepX = ScreenWidth > 0 ? ScreenWidth : Rect.Width() + Frame.Width() + 1;
-    const int stepY = ScreenHeight > 0 ? ScreenHeight : Rect.Height() + Frame.Height() + 1;
-    for (int top = Rect.Top + Frame.Top; top < Rect.Bottom; top += stepY)
-        for (int left = Rect.Left + Frame.Left; left < Rect.Right; left += stepX)
-            tiles.push_back({left, top, left + Frame.Width(), top + Frame.Height()});
+    const int stepX = StepX > 0 ? StepX : Rect.Width() + Tile.Width() + 1;
+    const int stepY = StepY > 0 ? StepY : Rect.Height() + Tile.Height() + 1;
+    for (int top = Rect.Top + Tile.Top; top < Rect.Bottom; top += stepY)
+        for (int left = Rect.Left + Tile.Left; left < Rect.Right; left += stepX)
+            tiles.push_back({left, top, left + Tile.Width(), top + Tile.Height()});
     return tiles;
 }
-
-} // namespace
 
 TRect TGIFSubImage::ScaleFrameRect(const TRect& Rect) const {
     const TGIFImage* image = OwnerImage();

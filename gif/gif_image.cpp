@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "gif/color/cube_palette.h"
+#include "gif/color/reduce_colors.h"
+#include "gif/frame_drawing.h"
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
 #include "gif/painter.h"
@@ -136,11 +138,9 @@ void TGIFImage::PaintBitmap(TBitmap& Bitmap, TCanvas& Canvas, const TRect& Rect)
         Canvas.StretchDraw(Rect, Bitmap);
         return;
     }
-    const int stepX = std::max(Width(), 1);
-    const int stepY = std::max(Height(), 1);
-    for (int top = Rect.Top; top < Rect.Bottom; top += stepY)
-        for (int left = Rect.Left; left < Rect.Right; left += stepX)
-            Canvas.StretchDraw({left, top, left + Width(), top + Height()}, Bitmap);
+    for (const TRect& tile :
+         TileRects(Rect, {0, 0, Width(), Height()}, std::max(Width(), 1), std::max(Height(), 1)))
+        Canvas.StretchDraw(tile, Bitmap);
 }
 
 bool TGIFImage::ServePainterRequests() {
@@ -541,6 +541,12 @@ void TGIFImage::SaveToStream(TStream& Stream) {
         throw;
     }
     ReportProgress(this, psEnding, 100, true, SavingText);
+}
+
+void TGIFImage::WriteData(TStream& Stream) {
+    if (OptimizeOnWrite)
+        Optimize(ooAll, redNone, ditherKind_, reductionBitCount_);
+    TGraphic::WriteData(Stream);
 }
 
 void TGIFImage::SaveToClipboardFormat(TClipboardFormat& Format, TClipboardData& Data,

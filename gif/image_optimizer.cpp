@@ -10,7 +10,6 @@
 #include "gif/application_extension.h"
 #include "gif/color/reduce_colors.h"
 #include "gif/comment_extension.h"
-#include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
@@ -411,10 +410,4 @@ void TGIFImage::Optimize(TGIFOptimizeOptions Options, uint8_t ReductionMethod,
         throw;
     }
     ReportProgress(this, psEnding, 100, false, OptimizingText);
-}
-
-void TGIFImage::WriteData(TStream& Stream) {
-    if (OptimizeOnWrite)
-        Optimize(ooAll, redNone, ditherKind_, reductionBitCount_);
-    TGraphic::WriteData(Stream);
 }
