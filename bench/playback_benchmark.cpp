@@ -10,24 +10,21 @@
 // resident set (/proc/self/statm), each as the difference to the moment before the file is
 // loaded. The file's own bytes are excluded for both.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <unistd.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMovie>
-#include <QProcess>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "bench/bench_data.h"
+#include "bench/memory_probe.h"
 #include "gif/gif_image.h"
 #include "gif/painter.h"
 #include "platform/bitmap.h"
@@ -136,24 +133,6 @@ public:
     std::map<std::string, double> cpuPerFrameUs;
 };
 
-struct TMemory {
-    double HeapBytes = 0;
-    double ResidentBytes = 0;
-};
-
-double HeapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-}
-
-double Resident() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
 // In a child process: the memory held once every frame has been shown, printed as two numbers.
 int MeasureMemory(const std::string& Mode) {
     const QByteArray& bytes = PictureBytes(); // the file, outside the measurement
@@ -190,18 +169,6 @@ int MeasureMemory(const std::string& Mode) {
     return 0;
 }
 
-TMemory MemoryOf(const QString& Mode) {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--memory=" + Mode});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
-        throw std::runtime_error("the memory measurement failed: " + Mode.toStdString());
-    TMemory memory;
-    if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &memory.HeapBytes,
-                    &memory.ResidentBytes) != 2)
-        throw std::runtime_error("the memory measurement printed nothing");
-    return memory;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -236,9 +203,9 @@ int main(int argc, char** argv) {
         std::printf("  QMovie CacheNone         %9.1f us   ours/QMovie %.2f\n", movieNone,
                     ours / movieNone);
 
-    const TMemory mine = MemoryOf("ours");
-    const TMemory movie = MemoryOf("qmovie");
-    const TMemory movieNoCache = MemoryOf("qmovie-nocache");
+    const TMemory mine = MemoryOfChild("ours");
+    const TMemory movie = MemoryOfChild("qmovie");
+    const TMemory movieNoCache = MemoryOfChild("qmovie-nocache");
     const double mib = 1024.0 * 1024.0;
     std::printf("\nMemory held after every frame has been shown once (heap / resident, MiB):\n");
     std::printf("  ours                     %7.1f / %7.1f\n", mine.HeapBytes / mib,

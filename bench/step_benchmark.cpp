@@ -13,21 +13,17 @@
 // with all its kept states after a walk over every frame in both directions. QMovie: every frame
 // shown once with CacheAll.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <unistd.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMovie>
-#include <QProcess>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -35,6 +31,7 @@
 #include <vector>
 
 #include "bench/bench_data.h"
+#include "bench/memory_probe.h"
 #include "gif/frame_seeker.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
@@ -184,24 +181,6 @@ public:
     std::map<std::string, double> worstCpuMs;
 };
 
-struct TMemory {
-    double HeapBytes = 0;
-    double ResidentBytes = 0;
-};
-
-double HeapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-}
-
-double Resident() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
 int MeasureMemory(const std::string& Mode) {
     const QByteArray& bytes = PictureBytes(); // the file, outside the measurement
     const double heapBefore = HeapInUse();
@@ -235,19 +214,6 @@ int MeasureMemory(const std::string& Mode) {
     return 0;
 }
 
-TMemory MemoryOf(const QString& Mode) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {"--memory=" + Mode});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
-        throw std::runtime_error("the memory measurement failed: " + Mode.toStdString());
-    TMemory memory;
-    if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &memory.HeapBytes,
-                    &memory.ResidentBytes) != 2)
-        throw std::runtime_error("the memory measurement printed nothing");
-    return memory;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -278,8 +244,8 @@ int main(int argc, char** argv) {
     std::printf("  making every kept state afterwards (in idle slices): %.1f ms\n",
                 Prepared().PrepareMs);
 
-    const TMemory mine = MemoryOf("ours");
-    const TMemory movie = MemoryOf("qmovie");
+    const TMemory mine = MemoryOfChild("ours");
+    const TMemory movie = MemoryOfChild("qmovie");
     const double mib = 1024.0 * 1024.0;
     std::printf("\nMemory held after every frame was shown (heap / resident, MiB):\n");
     std::printf("  ours (image + seeker)    %7.1f / %7.1f\n", mine.HeapBytes / mib,
