@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "gif/codec/block_codes.h"
 #include "gif/extension.h"
 
 class TGIFApplicationExtension : public TGIFExtension {
 public:
     static const TGIFExtensionClass Class;
-    static constexpr uint8_t Label = 0xFF;
+    static constexpr uint8_t Label = GIFBlock::ApplicationLabel;
     using TIdentity = std::array<uint8_t, 11>;
 
     using TGIFExtension::TGIFExtension;

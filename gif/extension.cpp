@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "gif/application_extension.h"
+#include "gif/codec/block_codes.h"
 #include "gif/codec/stream_io.h"
 #include "gif/comment_extension.h"
 #include "gif/gif_exception.h"
@@ -13,10 +14,6 @@
 #include "platform/stream.h"
 
 namespace {
-
-constexpr uint8_t ExtensionIntroducer = '!';
-constexpr uint8_t ImageSeparator = ',';
-constexpr uint8_t Trailer = ';';
 
 // Label to class; searched from the last entry to the first.
 const std::array<const TGIFExtensionClass*, 4>& ExtensionRegistry() {
@@ -70,14 +67,14 @@ const TGIFExtensionClass* TGIFExtension::ResolveSelf(const TGIFExtensionClass& S
 void TGIFExtension::ReadCommonPart(TStream& Stream) {
     uint8_t bytes[2];
     ReadExact(Stream, bytes, 2);
-    if (bytes[0] != ExtensionIntroducer)
+    if (bytes[0] != GIFBlock::ExtensionIntroducer)
         throw GIFException(GIFMessages::InvalidExtensionIntroducer);
     if (bytes[1] != ExtensionLabel())
         throw GIFException(GIFMessages::ExtensionLabelMismatch);
 }
 
 void TGIFExtension::WriteCommonPart(TStream& Stream) {
-    const uint8_t bytes[2] = {ExtensionIntroducer, ExtensionLabel()};
+    const uint8_t bytes[2] = {GIFBlock::ExtensionIntroducer, ExtensionLabel()};
     Stream.WriteBuffer(bytes, 2);
 }
 
@@ -87,8 +84,8 @@ void TGIFExtensionList::LoadFromStream(TStream& Stream, TGIFSubImage& Frame) {
     uint8_t byte = 0;
     if (!TryReadByte(Stream, byte))
         return;
-    while (byte != ImageSeparator && byte != Trailer) {
-        if (byte != ExtensionIntroducer) {
+    while (byte != GIFBlock::ImageSeparator && byte != GIFBlock::Trailer) {
+        if (byte != GIFBlock::ExtensionIntroducer) {
             ReportWarning(rlWarning, GIFMessages::InvalidExtensionIntroducer);
             PutBackByte(Stream);
             return;

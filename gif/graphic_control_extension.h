@@ -3,12 +3,13 @@
 
 #include <array>
 
+#include "gif/codec/block_codes.h"
 #include "gif/extension.h"
 
 class TGIFGraphicControlExtension : public TGIFExtension {
 public:
     static const TGIFExtensionClass Class;
-    static constexpr uint8_t Label = 0xF9;
+    static constexpr uint8_t Label = GIFBlock::GraphicControlLabel;
 
     // Becomes the frame's control block when the frame has none yet.
     explicit TGIFGraphicControlExtension(TGIFSubImage& Frame);

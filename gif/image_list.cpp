@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gif/codec/block_codes.h"
 #include "gif/codec/stream_io.h"
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
@@ -10,9 +11,6 @@
 
 namespace {
 
-constexpr uint8_t ExtensionIntroducer = '!';
-constexpr uint8_t ImageSeparator = ',';
-constexpr uint8_t Trailer = ';';
 const char* const LoadingText = "Loading...";
 const char* const SavingText = "Saving...";
 
@@ -38,9 +36,9 @@ void TGIFImageList::LoadFromStream(TStream& Stream, TGIFImage& Image) {
     if (!ReadBlockStart(Stream, byte))
         return;
     const int64_t size = Stream.Size();
-    while (byte != Trailer) {
+    while (byte != GIFBlock::Trailer) {
         PutBackByte(Stream);
-        if (byte != ExtensionIntroducer && byte != ImageSeparator) {
+        if (byte != GIFBlock::ExtensionIntroducer && byte != GIFBlock::ImageSeparator) {
             ReportWarning(rlWarning, GIFMessages::UnknownBlockType);
             return;
         }
@@ -67,10 +65,10 @@ void TGIFImageList::SaveToStream(TStream& Stream) {
 
 void TGIFTrailer::LoadFromStream(TStream& Stream) {
     uint8_t byte = 0;
-    if (TryReadByte(Stream, byte) && byte != Trailer)
+    if (TryReadByte(Stream, byte) && byte != GIFBlock::Trailer)
         ReportWarning(rlWarning, GIFMessages::InvalidTrailer);
 }
 
 void TGIFTrailer::SaveToStream(TStream& Stream) {
-    WriteByteRaw(Stream, Trailer);
+    WriteByteRaw(Stream, GIFBlock::Trailer);
 }

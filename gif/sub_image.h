@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "gif/codec/block_codes.h"
 #include "gif/color_map.h"
 #include "gif/extension.h"
 #include "gif/gif_item.h"
@@ -16,7 +17,7 @@ class TGIFGraphicControlExtension;
 
 // The 10-byte image descriptor, kept as read.
 struct TGIFFrameRecord {
-    static constexpr uint8_t ImageSeparator = 0x2C;
+    static constexpr uint8_t ImageSeparator = GIFBlock::ImageSeparator;
 
     // Whatever byte introduced the descriptor on load; Encode writes ImageSeparator.
     uint8_t Separator = ImageSeparator;
@@ -58,6 +59,8 @@ public:
     // The first graphic control extension made for this frame; owned by the extension list.
     TGIFGraphicControlExtension* ControlBlock() const { return controlBlock_; }
     void SetControlBlock(TGIFGraphicControlExtension* Block) { controlBlock_ = Block; }
+    // The transparent index when the frame declares one, else -1.
+    int TransparentIndex() const;
 
     int Left() const { return record_.Left; }
     int Top() const { return record_.Top; }
@@ -142,8 +145,6 @@ protected:
 private:
     void RenderPlain(TBitmap& Bitmap);
     void RenderDithered(TBitmap& Bitmap);
-    // The transparent index when the frame declares one, else -1.
-    int TransparentIndex() const;
     void CopyFrame(TGIFSubImage& Source);
     void ImportBitmap(const TBitmap& Source);
     void ImportGraphic(class TGraphic& Source);

@@ -3,13 +3,14 @@
 
 #include <array>
 
+#include "gif/codec/block_codes.h"
 #include "gif/codec/stream_io.h"
 #include "gif/extension.h"
 
 class TGIFTextExtension : public TGIFExtension {
 public:
     static const TGIFExtensionClass Class;
-    static constexpr uint8_t Label = 0x01;
+    static constexpr uint8_t Label = GIFBlock::PlainTextLabel;
 
     using TGIFExtension::TGIFExtension;
     const TGIFExtensionClass& ExtensionClass() const override { return Class; }
