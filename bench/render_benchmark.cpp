@@ -26,8 +26,8 @@ struct TBenchImage {
     TBenchImage(int Width, int Height, bool Transparent) {
         TGIFColorMap& table = image.FileHeader().GlobalTable();
         for (int i = 0; i < 256; ++i)
-            table.AddColor(MakeColor(static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
-                                     static_cast<uint8_t>((i * 7) & 255)));
+            table.AddColor(RGBToColor(static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                      static_cast<uint8_t>((i * 7) & 255)));
         auto owned = std::make_unique<TGIFSubImage>(&image);
         frame = owned.get();
         image.FrameList().AppendItem(std::move(owned));

@@ -10,19 +10,10 @@
 #include "gif/header.h"
 #include "gif/sub_image.h"
 #include "platform/canvas.h"
+#include "platform/color.h"
 #include "platform/stream.h"
 
 namespace {
-
-uint8_t Red(TColor Color) {
-    return Color & 0xFF;
-}
-uint8_t Green(TColor Color) {
-    return (Color >> 8) & 0xFF;
-}
-uint8_t Blue(TColor Color) {
-    return (Color >> 16) & 0xFF;
-}
 
 // Counts the pixels of one frame into the histogram; indices outside the table are not counted.
 void CountFramePixels(const TGIFSubImage& Frame, int EntryCount, TColorHistogram& Histogram) {
@@ -95,7 +86,7 @@ void TGIFColorMap::WriteEntries(TStream& Stream) const {
 }
 
 int TGIFColorMap::FindColor(TColor Color) const {
-    const uint8_t r = Red(Color), g = Green(Color), b = Blue(Color);
+    const uint8_t r = ColorRed(Color), g = ColorGreen(Color), b = ColorBlue(Color);
     auto matches = [&](int i) {
         const uint8_t* entry = entries_.get() + i * 3;
         return entry[0] == r && entry[1] == g && entry[2] == b;
@@ -117,9 +108,9 @@ int TGIFColorMap::AddColor(TColor Color) {
         throw GIFException(GIFMessages::ColorTableOverflow);
     EnsureCapacity(entryCount_ + 1);
     uint8_t* entry = entries_.get() + entryCount_ * 3;
-    entry[0] = Red(Color);
-    entry[1] = Green(Color);
-    entry[2] = Blue(Color);
+    entry[0] = ColorRed(Color);
+    entry[1] = ColorGreen(Color);
+    entry[2] = ColorBlue(Color);
     const int index = entryCount_++;
     sortedByUse_ = false;
     TableChanged();
@@ -149,7 +140,7 @@ TColor TGIFColorMap::ColorAt(int Index) {
         Index = 0;
     }
     const uint8_t* entry = entries_.get() + Index * 3;
-    return MakeColor(entry[0], entry[1], entry[2]);
+    return RGBToColor(entry[0], entry[1], entry[2]);
 }
 
 void TGIFColorMap::LoadFromRGBQuads(const uint8_t* Quads, int Count) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gif/gif_types.h"
+#include "platform/color.h"
 #include "platform/palette.h"
 #include "platform/persistent.h"
 

@@ -11,6 +11,7 @@
 #include "gif/sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/color.h"
 #include "platform/exceptions.h"
 #include "platform/mul_div.h"
 #include "platform/picture.h"
@@ -177,7 +178,7 @@ void TGIFSubImage::ImportBitmap(const TBitmap& Source) {
             default:
                 for (int x = 0; x < width; ++x, row += 3) {
                     // Rows hold blue, green, red.
-                    const TColor color = MakeColor(row[2], row[1], row[0]);
+                    const TColor color = RGBToColor(row[2], row[1], row[0]);
                     int index = recent.Find(color);
                     if (index < 0) {
                         index = localTable_.FindOrAddColor(color);
@@ -242,7 +243,7 @@ void TGIFSubImage::MarkTransparentPixels(TBitmap& Mask) {
     const int count = localTable_.EntryCount();
     if (count < 1 || count > 255)
         return;
-    const int extra = localTable_.AddColor(MakeColor(0, 0, 0));
+    const int extra = localTable_.AddColor(RGBToColor(0, 0, 0));
     TDIBReader reader(Mask, pf8bit);
     bool any = false;
     const int width = Width();

@@ -14,11 +14,3 @@ enum TGIFDisposal : uint8_t {
     dispRestoreBackground = 2,
     dispRestorePrevious = 3,
 };
-
-// Platform colour: 0x00BBGGRR, red in the low byte.
-using TColor = uint32_t;
-
-inline constexpr TColor MakeColor(uint8_t Red, uint8_t Green, uint8_t Blue) {
-    return static_cast<TColor>(Red) | (static_cast<TColor>(Green) << 8) |
-           (static_cast<TColor>(Blue) << 16);
-}

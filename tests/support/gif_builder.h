@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "gif/gif_types.h"
+#include "platform/color.h"
 
 // The colour the builder writes for table entry Index: red is the index itself, so every entry
 // of a table differs from the others.
 inline TColor TestColor(int Index) {
-    return MakeColor(static_cast<uint8_t>(Index), static_cast<uint8_t>(0x80 ^ Index),
-                     static_cast<uint8_t>(255 - Index));
+    return RGBToColor(static_cast<uint8_t>(Index), static_cast<uint8_t>(0x80 ^ Index),
+                      static_cast<uint8_t>(255 - Index));
 }
 
 // LZW image data for Indices: the minimum code size byte, the codes in sub-blocks of at most 255

@@ -85,7 +85,7 @@ TEST(ColorMapGrowth, CapacityGrowsTo16ThenInStepsOf32AndNeverPast256) {
     }
 
     try {
-        table.AddColor(MakeColor(1, 2, 3));
+        table.AddColor(RGBToColor(1, 2, 3));
         FAIL() << "a 257th colour was accepted";
     } catch (const GIFException& error) {
         EXPECT_EQ(error.Message(), GIFMessages::ColorTableOverflow);
@@ -106,7 +106,7 @@ TEST(ColorMapFind, UnsortedFindsTheHighestMatchAndSortedTheLowest) {
     const TColor twice = TestColor(3);
     EXPECT_EQ(table.FindColor(twice), 9);
     EXPECT_EQ(table.FindColor(TestColor(5)), 5);
-    EXPECT_EQ(table.FindColor(MakeColor(1, 2, 3)), -1);
+    EXPECT_EQ(table.FindColor(RGBToColor(1, 2, 3)), -1);
 
     EXPECT_EQ(image.Revision(), rev87a);
     ASSERT_TRUE(table.SortByUse());
@@ -214,6 +214,6 @@ TEST(ColorMapSortByUse, TablesOfOneEntryOrNoneAreLeftAlone) {
     ReadTable(table, {1, 2, 3});
     EXPECT_FALSE(table.SortByUse());
     EXPECT_FALSE(table.SortedByUse());
-    EXPECT_EQ(Colors(table), std::vector<TColor>{MakeColor(1, 2, 3)});
+    EXPECT_EQ(Colors(table), std::vector<TColor>{RGBToColor(1, 2, 3)});
     EXPECT_EQ(FramePixels(frame), (std::vector<uint8_t>{0, 0}));
 }

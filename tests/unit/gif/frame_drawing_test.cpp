@@ -7,8 +7,8 @@
 
 namespace {
 
-const TColor Red = MakeColor(255, 0, 0);
-const TColor Blue = MakeColor(0, 0, 255);
+const TColor Red = RGBToColor(255, 0, 0);
+const TColor Blue = RGBToColor(0, 0, 255);
 const TColor Grey = RGBToColor(128, 128, 128);
 
 // A 100 x 80 screen with one red 50 x 40 frame at (10, 20).

@@ -162,7 +162,7 @@ TEST(FrameImport, PicturesAndHoldersAreImportedThroughTheirGraphic) {
 TEST(FrameCopy, CopiesPixelsTableExtensionsAndBitmap) {
     TGIFImage image;
     TGIFSubImage& source = AddTestFrame(image, 3, 4, 2, 1, {1, 0}, 1);
-    SetColors(source.LocalTable(), {MakeColor(1, 1, 1), MakeColor(2, 2, 2)});
+    SetColors(source.LocalTable(), {RGBToColor(1, 1, 1), RGBToColor(2, 2, 2)});
     auto comment = std::make_unique<TGIFCommentExtension>(source);
     comment->CommentLines() = {"hello"};
     source.FrameExtensions().AppendItem(std::move(comment));

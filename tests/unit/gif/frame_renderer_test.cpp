@@ -12,10 +12,10 @@
 
 namespace {
 
-const TColor Red = MakeColor(255, 0, 0);
-const TColor Green = MakeColor(0, 255, 0);
-const TColor Blue = MakeColor(0, 0, 255);
-const TColor White = MakeColor(255, 255, 255);
+const TColor Red = RGBToColor(255, 0, 0);
+const TColor Green = RGBToColor(0, 255, 0);
+const TColor Blue = RGBToColor(0, 0, 255);
+const TColor White = RGBToColor(255, 255, 255);
 
 struct TProgressRecord {
     TObject* sender;
@@ -124,13 +124,13 @@ TEST(FrameRendering, DitheringFollowsTheCubeWithFloydSteinbergErrors) {
         int transparentPixel;       // index in colors that is transparent, or -1
         std::vector<uint8_t> expected;
     };
-    const auto grey = [](int Level) { return MakeColor(Level, Level, Level); };
+    const auto grey = [](int Level) { return RGBToColor(Level, Level, Level); };
     const Case cases[] = {
         // A cube colour is found exactly and leaves no error to spread.
         {"cube colour",
          3,
          2,
-         std::vector<TColor>(6, MakeColor(51, 102, 153)),
+         std::vector<TColor>(6, RGBToColor(51, 102, 153)),
          -1,
          {51, 51, 51, 51, 51, 51}},
         // 48 is chosen as 51 (error -3); the next pixel's correction (-21 + 8) / 16 truncates

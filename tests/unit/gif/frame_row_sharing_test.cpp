@@ -20,9 +20,9 @@
 
 namespace {
 
-const TColor Red = MakeColor(255, 0, 0);
-const TColor Green = MakeColor(0, 255, 0);
-const TColor Blue = MakeColor(0, 0, 255);
+const TColor Red = RGBToColor(255, 0, 0);
+const TColor Green = RGBToColor(0, 255, 0);
+const TColor Blue = RGBToColor(0, 0, 255);
 
 std::vector<uint8_t> Indices(const TBitmap& Bitmap) {
     std::vector<uint8_t> indices;

@@ -83,7 +83,7 @@ std::string DescribeTable(const TGIFColorMap& Table) {
     std::string text;
     for (int i = 0; i < Table.EntryCount(); ++i) {
         const uint8_t* entry = Table.EntryData() + i * 3;
-        const TColor color = MakeColor(entry[0], entry[1], entry[2]);
+        const TColor color = RGBToColor(entry[0], entry[1], entry[2]);
         text += i > 0 ? " " : "";
         if (color == clBlack)
             text += "K";
@@ -477,7 +477,7 @@ Shown ShownBy(TGIFImage& Image) {
     const int backgroundIndex = Image.FileHeader().ScreenRecord().BackgroundIndex;
     if (backgroundIndex < global.EntryCount()) {
         const uint8_t* entry = global.EntryData() + backgroundIndex * 3;
-        shown.Background = MakeColor(entry[0], entry[1], entry[2]);
+        shown.Background = RGBToColor(entry[0], entry[1], entry[2]);
     }
     std::vector<uint32_t> screen(static_cast<size_t>(shown.Width) * shown.Height, kEmpty);
     for (int i = 0; i < Image.FrameList().ItemCount(); ++i) {
@@ -506,7 +506,7 @@ Shown ShownBy(TGIFImage& Image) {
                 uint32_t color = 0; // black beyond the table, as the frame's palette has it
                 if (index < table.EntryCount()) {
                     const uint8_t* entry = table.EntryData() + index * 3;
-                    color = MakeColor(entry[0], entry[1], entry[2]);
+                    color = RGBToColor(entry[0], entry[1], entry[2]);
                 }
                 screen[static_cast<size_t>(y) * shown.Width + x] = color;
             }
