@@ -23,14 +23,9 @@ namespace {
 
 const char* const OptimizingText = "Optimizing...";
 
-constexpr int dispNone = 0;
-constexpr int dispKeep = 1;
-constexpr int dispBackground = 2;
-constexpr int dispPrevious = 3;
-
 int DisposalOf(const TGIFSubImage& Frame) {
     const TGIFGraphicControlExtension* control = Frame.ControlBlock();
-    return control != nullptr ? control->DisposalMode() : dispNone;
+    return control != nullptr ? control->DisposalMode() : dispUnspecified;
 }
 
 bool Contains(const TRect& Outer, const TRect& Inner) {
@@ -117,13 +112,13 @@ private:
         for (int i = 0; i + 1 < frames_.ItemCount(); ++i) {
             TGIFSubImage& frame = frames_.Frame(i);
             const int disposal = DisposalOf(frame);
-            if (disposal == dispBackground || disposal == dispPrevious) {
+            if (disposal == dispRestoreBackground || disposal == dispRestorePrevious) {
                 const TGIFSubImage& next = frames_.Frame(i + 1);
                 if (!next.IsEmptyFrame() && next.TransparentIndex() < 0 &&
-                    DisposalOf(next) != dispPrevious &&
+                    DisposalOf(next) != dispRestorePrevious &&
                     Contains(Intersection(next.FrameBounds(), screen),
                              Intersection(frame.FrameBounds(), screen)))
-                    frame.ControlBlock()->SetDisposalMode(dispNone);
+                    frame.ControlBlock()->SetDisposalMode(dispUnspecified);
             }
             StepDone();
         }
@@ -134,7 +129,7 @@ private:
     void MergeWithEarlierFrames() {
         for (int i = frames_.ItemCount() - 1; i >= 1; --i) {
             int earlier = i - 1;
-            while (earlier > 0 && DisposalOf(frames_.Frame(earlier)) == dispPrevious)
+            while (earlier > 0 && DisposalOf(frames_.Frame(earlier)) == dispRestorePrevious)
                 --earlier;
             MergeWith(frames_.Frame(i), frames_.Frame(earlier));
             StepDone();
@@ -226,7 +221,8 @@ private:
         for (int i = frames_.ItemCount() - 1; i >= 0; --i) {
             TGIFSubImage& frame = frames_.Frame(i);
             const int transparent = frame.TransparentIndex();
-            if (!frame.IsEmptyFrame() && transparent >= 0 && DisposalOf(frame) != dispBackground)
+            if (!frame.IsEmptyFrame() && transparent >= 0 &&
+                DisposalOf(frame) != dispRestoreBackground)
                 CropFrame(i, static_cast<uint8_t>(transparent));
             StepDone();
         }
@@ -249,7 +245,7 @@ private:
         const TGIFGraphicControlExtension* previous = frames_.Frame(Index - 1).ControlBlock();
         if (control == nullptr || previous == nullptr || control->WaitForInput() ||
             previous->WaitForInput() || frame.FrameExtensions().ItemCount() != 1 ||
-            control->DisposalMode() == dispBackground || previous->DisposalMode() > dispKeep)
+            control->DisposalMode() == dispRestoreBackground || previous->DisposalMode() > dispKeep)
             return false;
         return ShownDelay(*control) == control->FrameDelay() &&
                ShownDelay(*previous) == previous->FrameDelay() &&
@@ -328,7 +324,7 @@ private:
             if (TGIFGraphicControlExtension* control = frame.ControlBlock();
                 control != nullptr && !control->TransparencyOn() && !control->WaitForInput() &&
                 (frames_.ItemCount() == 1 ||
-                 (control->FrameDelay() == 0 && control->DisposalMode() < dispBackground)))
+                 (control->FrameDelay() == 0 && control->DisposalMode() < dispRestoreBackground)))
                 extensions.DeleteItemAt(extensions.IndexOf(control));
 
             const bool empty = frame.IsEmptyFrame();
