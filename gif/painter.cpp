@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "gif/frame_drawing.h"
 #include "gif/application_extension.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
@@ -430,11 +431,8 @@ void TGIFPainter::RestoreFrameArea(TGIFSubImage& Frame) {
     const int screenHeight = image != nullptr ? image->Height() : 0;
 
     std::vector<TRect> tiles;
-    if (tile && screenWidth > 0 && screenHeight > 0) {
-        for (int top = Frame.Top(); top < whole.Bottom; top += screenHeight)
-            for (int left = Frame.Left(); left < whole.Right; left += screenWidth)
-                tiles.push_back({left, top, left + Frame.Width(), top + Frame.Height()});
-    }
+    if (tile && screenWidth > 0 && screenHeight > 0)
+        tiles = TileRects(whole, Frame.FrameBounds(), screenWidth, screenHeight);
 
     canvas.SetCopyMode(cmSrcCopy);
     if (transparent && backgroundSnapshot_) {
