@@ -1,7 +1,6 @@
 #include "gif/painter.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <set>
 #include <utility>
@@ -17,6 +16,7 @@
 #include "platform/exceptions.h"
 #include "platform/main_thread.h"
 #include "platform/message_loop.h"
+#include "platform/mul_div.h"
 #include "platform/palette.h"
 
 namespace {
@@ -34,19 +34,6 @@ std::unique_ptr<TBitmap> SnapshotOf(TCanvas& Canvas, const TRect& Rect, TColor F
     canvas.SetCopyMode(cmSrcCopy);
     canvas.CopyRect({0, 0, Rect.Width(), Rect.Height()}, Canvas, Rect);
     return bitmap;
-}
-
-// (Numerator / Denominator) rounded to the nearest integer, halves away from zero; false when
-// Denominator is 0.
-bool DivideRounded(int64_t Numerator, int64_t Denominator, int64_t& Result) {
-    if (Denominator == 0)
-        return false;
-    int64_t quotient = Numerator / Denominator;
-    const int64_t remainder = Numerator % Denominator;
-    if (2 * std::llabs(remainder) >= std::llabs(Denominator))
-        quotient += ((Numerator < 0) != (Denominator < 0)) ? -1 : 1;
-    Result = quotient;
-    return true;
 }
 
 } // namespace
