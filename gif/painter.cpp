@@ -385,12 +385,6 @@ void TGIFPainter::PaintFrameBuffered(int Index) {
         break;
     }
 
-    TPaletteHandle previousPalette;
-    if (surface != nullptr) {
-        TPaletteHandle palette = frame->FramePalette();
-        previousPalette = surface->SelectPalette(palette ? palette : SystemPalette16(), false);
-        surface->RealizePalette();
-    }
     if (clearFirst)
         RestoreFrameArea(*frame);
     if (surface == &scratchBuffer_->Canvas())
@@ -401,8 +395,6 @@ void TGIFPainter::PaintFrameBuffered(int Index) {
         targetCanvas_->SetCopyMode(cmSrcCopy);
         targetCanvas_->CopyRect(targetRect_, *surface, area);
     }
-    if (surface != nullptr)
-        surface->SelectPalette(previousPalette, false);
     if (restoreAfter)
         RestoreFrameArea(*frame);
     hasPainted_ = true;
