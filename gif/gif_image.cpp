@@ -11,6 +11,7 @@
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
 #include "gif/painter.h"
+#include "gif/scoped_value.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
@@ -40,12 +41,6 @@ struct TGIFUnit {
     ~TGIFUnit() { TPicture::UnregisterGraphicClass("TGIFImage"); }
 };
 const TGIFUnit gifUnit;
-
-// Clears a flag when the scope ends, also by an error.
-struct TFlagGuard {
-    bool& Flag;
-    ~TFlagGuard() { Flag = false; }
-};
 
 } // namespace
 
@@ -92,8 +87,7 @@ TGIFImage::~TGIFImage() {
 void TGIFImage::Draw(TCanvas& Canvas, const TRect& Rect) {
     if (inDraw_ || Empty())
         return;
-    inDraw_ = true;
-    TFlagGuard guard{inDraw_};
+    const TScopedValue drawing(inDraw_, true);
 
     if (frames_->ItemCount() == 1 || !(drawFlags_ & dfAnimate)) {
         frames_->Frame(0).DrawFrame(Canvas, Rect, drawFlags_ & dfTransparent, drawFlags_ & dfTile);
@@ -427,11 +421,7 @@ TPaletteHandle TGIFImage::GetPalette() {
     // an image with no table at all.
     if (inPaletteQuery_)
         throw GIFException(GIFMessages::NoColorTable);
-    inPaletteQuery_ = true;
-    struct TGuard {
-        bool& flag;
-        ~TGuard() { flag = false; }
-    } guard{inPaletteQuery_};
+    const TScopedValue querying(inPaletteQuery_, true);
 
     if (screenPalette_)
         return screenPalette_;

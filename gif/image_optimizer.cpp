@@ -16,6 +16,7 @@
 #include "gif/header.h"
 #include "gif/image_list.h"
 #include "gif/painter.h"
+#include "gif/scoped_value.h"
 #include "gif/text_extension.h"
 #include "platform/stream.h"
 
@@ -343,21 +344,6 @@ private:
     int stepsDone_ = 0;
 };
 
-// Writing the image to measure it, and reading it back, report no progress of their own: they
-// are part of optimising.
-class TQuietProgress {
-public:
-    explicit TQuietProgress(TGIFImage& Image)
-        : image_(Image), saved_(std::exchange(Image.OnProgress, nullptr)) {}
-    ~TQuietProgress() { image_.OnProgress = std::move(saved_); }
-    TQuietProgress(const TQuietProgress&) = delete;
-    TQuietProgress& operator=(const TQuietProgress&) = delete;
-
-private:
-    TGIFImage& image_;
-    TProgressEvent saved_;
-};
-
 } // namespace
 
 void RunOptimizeSteps(TGIFImage& Image, TGIFOptimizeOptions Options, uint8_t ReductionMethod) {
@@ -374,14 +360,16 @@ void TGIFImage::Optimize(TGIFOptimizeOptions Options, uint8_t ReductionMethod,
     try {
         // What the image writes now: optimising must not make the file larger. (The steps can:
         // transparent pixels may compress worse than the colours they replace, a table may grow.)
+        // Writing the image to measure it, and reading it back, report no progress of their
+        // own: they are part of optimising.
         TMemoryStream before;
         {
-            const TQuietProgress quiet(*this);
+            const TScopedValue<TProgressEvent> quiet(OnProgress, nullptr);
             header_->SaveToStream(before);
             frames_->SaveToStream(before);
         }
         RunOptimizeSteps(*this, Options, ReductionMethod);
-        const TQuietProgress quiet(*this);
+        const TScopedValue<TProgressEvent> quiet(OnProgress, nullptr);
         TMemoryStream after;
         header_->SaveToStream(after);
         frames_->SaveToStream(after);
