@@ -8,6 +8,7 @@
 #include "gif/color/reduce_colors.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
+#include "gif/progress_scope.h"
 #include "gif/sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -139,65 +140,55 @@ void TGIFSubImage::ImportBitmap(const TBitmap& Source) {
     TBitmap& bitmap = *renderedBitmap_;
     RequirePixels();
 
-    TGIFImage* image = OwnerImage();
-    auto report = [&](TProgressStage Stage, uint8_t Percent) {
-        if (image)
-            image->ReportProgress(this, Stage, Percent, false, ConvertingText);
-    };
-    report(psStarting, 0);
-    try {
-        const TPixelFormat format = bitmap.PixelFormat();
-        const TPixelFormat readFormat =
-            format == pf1bit || format == pf4bit || format == pf8bit ? format : pf24bit;
-        TDIBReader reader(bitmap, readFormat);
-        if (readFormat == pf8bit && bitmap.HandleType() == bmDIB)
-            localTable_.LoadFromDIBTable(bitmap.Canvas());
-        else if (readFormat != pf24bit)
-            localTable_.LoadFromPaletteHandle(bitmap.PaletteHandle());
+    TProgressScope progress(OwnerImage(), this, ConvertingText, false);
+    const TPixelFormat format = bitmap.PixelFormat();
+    const TPixelFormat readFormat =
+        format == pf1bit || format == pf4bit || format == pf8bit ? format : pf24bit;
+    TDIBReader reader(bitmap, readFormat);
+    if (readFormat == pf8bit && bitmap.HandleType() == bmDIB)
+        localTable_.LoadFromDIBTable(bitmap.Canvas());
+    else if (readFormat != pf24bit)
+        localTable_.LoadFromPaletteHandle(bitmap.PaletteHandle());
 
-        const int width = Width();
-        const int height = Height();
-        TRecentColors recent;
-        for (int y = 0; y < height; ++y) {
-            if ((y & ProgressRowMask) == 0)
-                report(psRunning, static_cast<uint8_t>(MulDiv(y, 100, height)));
-            const uint8_t* row = reader.RowAddress(y);
-            uint8_t* target = PixelData() + static_cast<int64_t>(y) * width;
-            switch (readFormat) {
-            case pf8bit:
-                std::memcpy(target, row, static_cast<size_t>(width));
-                break;
-            case pf4bit:
-                for (int x = 0; x < width; ++x)
-                    target[x] = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-                break;
-            case pf1bit:
-                for (int x = 0; x < width; ++x)
-                    target[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
-                break;
-            default:
-                for (int x = 0; x < width; ++x, row += 3) {
-                    // Rows hold blue, green, red.
-                    const TColor color = RGBToColor(row[2], row[1], row[0]);
-                    int index = recent.Find(color);
-                    if (index < 0) {
-                        index = localTable_.FindOrAddColor(color);
-                        recent.Add(color, index);
-                    }
-                    target[x] = static_cast<uint8_t>(index);
+    const int width = Width();
+    const int height = Height();
+    TRecentColors recent;
+    for (int y = 0; y < height; ++y) {
+        if ((y & ProgressRowMask) == 0)
+            progress.Running(static_cast<uint8_t>(MulDiv(y, 100, height)));
+        const uint8_t* row = reader.RowAddress(y);
+        uint8_t* target = PixelData() + static_cast<int64_t>(y) * width;
+        switch (readFormat) {
+        case pf8bit:
+            std::memcpy(target, row, static_cast<size_t>(width));
+            break;
+        case pf4bit:
+            for (int x = 0; x < width; ++x)
+                target[x] = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+            break;
+        case pf1bit:
+            for (int x = 0; x < width; ++x)
+                target[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            break;
+        default:
+            for (int x = 0; x < width; ++x, row += 3) {
+                // Rows hold blue, green, red.
+                const TColor color = RGBToColor(row[2], row[1], row[0]);
+                int index = recent.Find(color);
+                if (index < 0) {
+                    index = localTable_.FindOrAddColor(color);
+                    recent.Add(color, index);
                 }
-                break;
+                target[x] = static_cast<uint8_t>(index);
             }
+            break;
         }
-        if (Source.Transparent()) {
-            std::unique_ptr<TBitmap> mask = Source.CreateTransparencyMask();
-            MarkTransparentPixels(*mask);
-        }
-    } catch (...) {
-        report(psEnding, 0);
-        throw;
     }
-    report(psEnding, 100);
+    if (Source.Transparent()) {
+        std::unique_ptr<TBitmap> mask = Source.CreateTransparencyMask();
+        MarkTransparentPixels(*mask);
+    }
+    progress.End(100, false);
 }
 
 void TGIFSubImage::ImportGraphic(TGraphic& Source) {

@@ -11,6 +11,7 @@
 #include "gif/color/ditherers.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
+#include "gif/progress_scope.h"
 #include "gif/sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
@@ -99,12 +100,7 @@ TBitmap* TGIFSubImage::GetFrameBitmap() {
     if (renderedBitmap_ || IsEmptyFrame())
         return renderedBitmap_.get();
     TGIFImage* image = OwnerImage();
-    auto report = [&](TProgressStage Stage, uint8_t Percent, bool Redraw) {
-        if (image)
-            image->ReportProgress(this, Stage, Percent, Redraw, RenderingText);
-    };
-
-    report(psStarting, 0, false);
+    TProgressScope progress(image, this, RenderingText, false);
     const bool maskWasPending = maskPending_;
     try {
         auto bitmap = std::make_unique<TBitmap>();
@@ -120,11 +116,11 @@ TBitmap* TGIFSubImage::GetFrameBitmap() {
     } catch (...) {
         renderedBitmap_.reset();
         maskPending_ = maskWasPending;
-        report(psEnding, 0, image && image->PaletteModified());
+        progress.End(0, image && image->PaletteModified());
         throw;
     }
     const bool paletteModified = image && image->PaletteModified();
-    report(psEnding, 100, paletteModified);
+    progress.End(100, paletteModified);
     if (paletteModified)
         image->Changed(this);
     return renderedBitmap_.get();

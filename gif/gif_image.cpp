@@ -11,6 +11,7 @@
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
 #include "gif/painter.h"
+#include "gif/progress_scope.h"
 #include "gif/scoped_value.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -349,27 +350,21 @@ void TGIFImage::AssignImage(const TGIFImage& Source) {
         }
     } handlers{*this};
 
-    ReportProgress(this, psStarting, 0, false, CopyingText);
-    try {
-        header_->Assign(Source.FileHeader());
-        painterPriority_ = Source.painterPriority_;
-        fillColor_ = Source.fillColor_;
-        drawFlags_ = Source.drawFlags_;
-        reductionMethod_ = Source.reductionMethod_;
-        ditherKind_ = Source.ditherKind_;
-        const int count = Source.FrameList().ItemCount();
-        for (int i = 0; i < count; ++i) {
-            auto frame = std::make_unique<TGIFSubImage>(this);
-            frame->Assign(Source.FrameList().Frame(i));
-            AddFrame(std::move(frame));
-            ReportProgress(this, psRunning, static_cast<uint8_t>((i + 1) * 100 / count), false,
-                           CopyingText);
-        }
-    } catch (...) {
-        ReportProgress(this, psEnding, 0, false, CopyingText);
-        throw;
+    TProgressScope progress(this, this, CopyingText, false);
+    header_->Assign(Source.FileHeader());
+    painterPriority_ = Source.painterPriority_;
+    fillColor_ = Source.fillColor_;
+    drawFlags_ = Source.drawFlags_;
+    reductionMethod_ = Source.reductionMethod_;
+    ditherKind_ = Source.ditherKind_;
+    const int count = Source.FrameList().ItemCount();
+    for (int i = 0; i < count; ++i) {
+        auto frame = std::make_unique<TGIFSubImage>(this);
+        frame->Assign(Source.FrameList().Frame(i));
+        AddFrame(std::move(frame));
+        progress.Running(static_cast<uint8_t>((i + 1) * 100 / count));
     }
-    ReportProgress(this, psEnding, 100, false, CopyingText);
+    progress.End(100, false);
 }
 
 void TGIFImage::AssignTo(TPersistent& Dest) const {
@@ -501,36 +496,26 @@ void TGIFImage::ClearImage() {
 }
 
 void TGIFImage::LoadFromStream(TStream& Stream) {
-    ReportProgress(this, psStarting, 0, false, LoadingText);
+    TProgressScope progress(this, this, LoadingText, true);
+    ClearImage();
+    const int64_t start = Stream.Position();
     try {
-        ClearImage();
-        const int64_t start = Stream.Position();
-        try {
-            header_->LoadFromStream(Stream);
-            frames_->LoadFromStream(Stream, *this);
-            TGIFTrailer(this).LoadFromStream(Stream);
-        } catch (...) {
-            Stream.SetPosition(start);
-            throw;
-        }
+        header_->LoadFromStream(Stream);
+        frames_->LoadFromStream(Stream, *this);
+        TGIFTrailer(this).LoadFromStream(Stream);
     } catch (...) {
-        ReportProgress(this, psEnding, 0, true, LoadingText);
+        Stream.SetPosition(start);
         throw;
     }
-    ReportProgress(this, psEnding, 100, true, LoadingText);
+    progress.End(100, true);
 }
 
 void TGIFImage::SaveToStream(TStream& Stream) {
-    ReportProgress(this, psStarting, 0, false, SavingText);
-    try {
-        header_->SaveToStream(Stream);
-        frames_->SaveToStream(Stream);
-        TGIFTrailer(this).SaveToStream(Stream);
-    } catch (...) {
-        ReportProgress(this, psEnding, 0, true, SavingText);
-        throw;
-    }
-    ReportProgress(this, psEnding, 100, true, SavingText);
+    TProgressScope progress(this, this, SavingText, true);
+    header_->SaveToStream(Stream);
+    frames_->SaveToStream(Stream);
+    TGIFTrailer(this).SaveToStream(Stream);
+    progress.End(100, true);
 }
 
 void TGIFImage::WriteData(TStream& Stream) {

@@ -16,6 +16,7 @@
 #include "gif/header.h"
 #include "gif/image_list.h"
 #include "gif/painter.h"
+#include "gif/progress_scope.h"
 #include "gif/scoped_value.h"
 #include "gif/text_extension.h"
 #include "platform/stream.h"
@@ -356,19 +357,19 @@ void TGIFImage::Optimize(TGIFOptimizeOptions Options, uint8_t ReductionMethod,
         return;
     StopAllPainters();
     auto painters = painterList_.LockList();
-    ReportProgress(this, psStarting, 0, false, OptimizingText);
-    try {
-        // What the image writes now: optimising must not make the file larger. (The steps can:
-        // transparent pixels may compress worse than the colours they replace, a table may grow.)
-        // Writing the image to measure it, and reading it back, report no progress of their
-        // own: they are part of optimising.
-        TMemoryStream before;
-        {
-            const TScopedValue<TProgressEvent> quiet(OnProgress, nullptr);
-            header_->SaveToStream(before);
-            frames_->SaveToStream(before);
-        }
-        RunOptimizeSteps(*this, Options, ReductionMethod);
+    TProgressScope progress(this, this, OptimizingText, false);
+    // What the image writes now: optimising must not make the file larger. (The steps can:
+    // transparent pixels may compress worse than the colours they replace, a table may grow.)
+    // Writing the image to measure it, and reading it back, report no progress of their own:
+    // they are part of optimising.
+    TMemoryStream before;
+    {
+        const TScopedValue<TProgressEvent> quiet(OnProgress, nullptr);
+        header_->SaveToStream(before);
+        frames_->SaveToStream(before);
+    }
+    RunOptimizeSteps(*this, Options, ReductionMethod);
+    {
         const TScopedValue<TProgressEvent> quiet(OnProgress, nullptr);
         TMemoryStream after;
         header_->SaveToStream(after);
@@ -382,9 +383,6 @@ void TGIFImage::Optimize(TGIFOptimizeOptions Options, uint8_t ReductionMethod,
             header_->LoadFromStream(before);
             frames_->LoadFromStream(before, *this);
         }
-    } catch (...) {
-        ReportProgress(this, psEnding, 0, false, OptimizingText);
-        throw;
     }
-    ReportProgress(this, psEnding, 100, false, OptimizingText);
+    progress.End(100, false);
 }
