@@ -4,24 +4,26 @@
 
 #include <cstdint>
 
+#include "gif/color/reduce_colors.h"
 #include "gif/draw_flags.h"
 #include "platform/clipboard_format.h"
+#include "platform/thread.h"
 
 // Encoder used when writing: 1 = run-length-style encoder, anything else LZW.
 inline uint8_t DefaultCompressionKind = 0;
-// dfThreaded, dfTransparent, dfAnimate, dfLoop, dfDither, dfAutoDither.
-inline TGIFDrawFlags DefaultDrawFlags = 0x060F;
+inline TGIFDrawFlags DefaultDrawFlags =
+    dfThreaded | dfTransparent | dfAnimate | dfLoop | dfDither | dfAutoDither;
 // Reduction of true-colour pictures imported into frames: the 216-colour cube, nearest colour,
 // and the bit count of the methods that take one.
-inline uint8_t DefaultReductionMethod = 6;
-inline uint8_t DefaultDitherKind = 0;
+inline uint8_t DefaultReductionMethod = redCube216;
+inline uint8_t DefaultDitherKind = ditherNearest;
 inline int DefaultReductionBits = 8;
 // The screen shows at most 256 colours through a palette (8 bits per pixel or fewer). Read from
 // the screen when the library starts; with no screen known then (no GUI application yet) it is
 // off, as on every true-colour display.
 extern bool PaletteDisplay;
-// Thread priority of threaded painters (3 = normal).
-inline uint8_t DefaultPainterPriority = 3;
+// Thread priority of threaded painters.
+inline uint8_t DefaultPainterPriority = tpNormal;
 // Playback speed of new images, percent; the viewer writes the user's choice into it.
 inline int DefaultPlaybackSpeed = 100;
 // The clipboard format registered under "GIF Image" when the library starts.
