@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "gif/frame_drawing.h"
 #include "gif/application_extension.h"
+#include "gif/frame_drawing.h"
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
 #include "gif/sub_image.h"
@@ -17,7 +17,6 @@
 #include "platform/main_thread.h"
 #include "platform/message_loop.h"
 #include "platform/mul_div.h"
-#include "platform/palette.h"
 
 namespace {
 
