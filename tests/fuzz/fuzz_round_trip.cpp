@@ -19,7 +19,8 @@
 
 namespace {
 
-// Writes Image; empty when the writer refused it for a documented reason.
+// Writes Image; empty when the writer refused it for a reason gif/codec/gif_encoder.h (an index
+// outside its table) or gif/header.cpp (an image without frames has no revision) gives.
 std::vector<uint8_t> Write(TGIFImage& Image) {
     TMemoryStream stream;
     try {

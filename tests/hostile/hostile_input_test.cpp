@@ -1,4 +1,5 @@
-// Files of hostile shapes load, or fail with their documented message, holding a bounded amount
+// Files of hostile shapes load, or fail with their message (gif/gif_exception.h; the limits are
+// listed in gif/LENIENCY.md), holding a bounded amount
 // of memory: what the reader allocates through operator new is counted while it reads (the
 // pixel budget counts the pixels), and the bitmaps drawing makes are measured. A load that does
 // not end fails by the test's time limit.

@@ -16,6 +16,7 @@ struct TLookupCase {
 
 } // namespace
 
+// Each fixed palette maps colours as its class in gif/color/color_lookup.h says.
 TEST(ColorLookup, FixedPalettesMapColoursAsDocumented) {
     TGrayScaleLookup gray;
     TMonochromeLookup mono;

@@ -65,10 +65,10 @@ TEST(Ditherers, ErrorDiffusionKeepsTheMeanOfAFlatGreyInBlackAndWhite) {
 }
 
 TEST(Ditherers, FloydSteinbergExactIntegerArithmetic) {
-    // Expected indices worked out step by step with the documented arithmetic, independently of
-    // this code; each of these faults changes at least one of them: floor instead of truncating
-    // division, rows not walked in serpentine order, weights not mirrored on right-to-left rows,
-    // the error under a row's last pixel not stored.
+    // Expected indices worked out step by step with the arithmetic gif/color/ditherers.h
+    // documents, independently of this code; each of these faults changes at least one of them:
+    // floor instead of truncating division, rows not walked in serpentine order, weights not
+    // mirrored on right-to-left rows, the error under a row's last pixel not stored.
     const TGrayPicture picture = {4, 3, {205, 187, 199, 114, 90, 145, 128, 176, 134, 27, 174, 56}};
     TMonochromeLookup mono;
     const std::vector<uint8_t> expected = {1, 1, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0};

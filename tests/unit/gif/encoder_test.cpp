@@ -329,8 +329,8 @@ TEST(RLEEncoder, RunsThatFillTheTable) {
 }
 
 TEST(THashTable, ProbesByTheDocumentedStepsAndEndsOnAFullCycle) {
-    // Keys are prefix * 256 + pixel. Start slot (key xor key >> 4) mod 8009; next slot
-    // i - (8009 - i), or i - 1 at 0, plus 8009 when negative.
+    // The steps gif/codec/lzw_encoder.h documents. Keys are prefix * 256 + pixel. Start slot (key
+    // xor key >> 4) mod 8009; next slot i - (8009 - i), or i - 1 at 0, plus 8009 when negative.
     const auto startOf = [](uint32_t Key) { return THashTable::StartSlot(Key >> 8, Key & 0xFF); };
     int wrongStarts = 0;
     for (uint32_t key = 0; key < 1u << 20; ++key)

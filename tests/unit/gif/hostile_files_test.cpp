@@ -1,5 +1,6 @@
 // Files that once broke the library outside the decoder, kept in tests/data/: each loads, writes
-// and draws as documented. (Those that broke the decoder are checked in lzw_decoder_test.cpp.)
+// and draws as gif/LENIENCY.md and the model's headers document. (Those that broke the decoder are
+// checked in lzw_decoder_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <new>

@@ -23,9 +23,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Messages = std::vector<std::string>;
 
-// The documented decoder, literally: one value per call, popped from the value stack or decoded
-// from one code, with 32-bit tables and stack and the 2 + 255 + 2 byte bit buffer. Slow and
-// plain on purpose; DecodeLZWPixels must behave exactly like it.
+// The decoder documented in gif/codec/lzw_decoder.h, literally: one value per call, popped from the
+// value stack or decoded from one code, with 32-bit tables and stack and the 2 + 255 + 2 byte bit
+// buffer. Slow and plain on purpose; DecodeLZWPixels must behave exactly like it.
 class ReferenceDecoder {
 public:
     ReferenceDecoder(TStream& Stream, TDecoderReport Report)
@@ -665,6 +665,7 @@ std::vector<EdgeCase> EdgeCases() {
     return cases;
 }
 
+// The rules gif/codec/lzw_decoder.h and gif/LENIENCY.md fix for the decoder, one case each.
 TEST(LZWDecoder, DocumentedEdgeCases) {
     for (const EdgeCase& edge : EdgeCases()) {
         SCOPED_TRACE(edge.name);
