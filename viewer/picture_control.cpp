@@ -1,12 +1,16 @@
 #include "viewer/picture_control.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
+#include "gif/gif_image.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
 
 TPictureControl::TPictureControl(QWidget* Parent) : QWidget(Parent) {
+    // Every paint covers what it exposes: nothing behind the control needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     picture_.OnChange = [this](TObject*) { PictureChanged(); };
 }
 
@@ -67,31 +71,51 @@ void TPictureControl::ApplyAutoSize() {
     }
 }
 
-void TPictureControl::paintEvent(QPaintEvent*) {
-    // Drawn into an image first: the animation's composite starts from what lies behind the
-    // picture, which can be read back from an image but not from the screen.
-    QImage buffer(size(), QImage::Format_RGB32);
-    buffer.fill(ColorToQRgb(backColor_));
+bool TPictureControl::NeedsBackdrop() const {
+    // An animation about to start composes its first frame on what lies behind the picture, read
+    // back from the canvas it is drawn on: an image can be read back, the screen cannot. Once its
+    // composite exists the animation draws that like any still picture.
+    const auto* gif = dynamic_cast<const TGIFImage*>(picture_.Graphic());
+    return gif != nullptr && gif->FrameList().ItemCount() > 1 && (gif->DrawFlags() & dfAnimate) &&
+           gif->CompositeBitmap() == nullptr;
+}
+
+void TPictureControl::paintEvent(QPaintEvent* Event) {
+    // Only the exposed part is painted, straight onto the control: a picture larger than the
+    // view is mostly hidden by the scroll box.
+    QPainter painter(this);
+    painter.fillRect(Event->rect(), QColor::fromRgb(ColorToQRgb(backColor_)));
+    const QRect target = PictureRect();
     TGraphic* graphic = picture_.Graphic();
     if (!overlay_.isNull()) {
-        QPainter bufferPainter(&buffer);
-        bufferPainter.drawImage(PictureRect(), overlay_);
-    } else if (graphic != nullptr && !graphic->Empty()) {
-        const QRect target = PictureRect();
-        QPainter bufferPainter(&buffer);
-        TCanvas canvas(bufferPainter);
+        painter.drawImage(target, overlay_);
+    } else if (graphic != nullptr && !graphic->Empty() && target.intersects(Event->rect())) {
         painting_ = true;
-        try {
-            canvas.StretchDraw(
-                {target.left(), target.top(), target.right() + 1, target.bottom() + 1}, *graphic);
-        } catch (const Exception&) {
-            // A picture that cannot draw itself shows the background.
+        if (NeedsBackdrop()) {
+            QImage backdrop(target.size(), QImage::Format_RGB32);
+            backdrop.fill(ColorToQRgb(backColor_));
+            {
+                QPainter backdropPainter(&backdrop);
+                DrawGraphic(backdropPainter, *graphic, QRect(QPoint(0, 0), target.size()));
+            }
+            painter.drawImage(target.topLeft(), backdrop);
+        } else {
+            DrawGraphic(painter, *graphic, target);
         }
         painting_ = false;
-        canvas.ReleaseDisplay();
+        emit PicturePainted();
     }
-    QPainter painter(this);
-    painter.drawImage(0, 0, buffer);
+}
+
+void TPictureControl::DrawGraphic(QPainter& Painter, TGraphic& Graphic, const QRect& Target) {
+    TCanvas canvas(Painter);
+    try {
+        canvas.StretchDraw({Target.left(), Target.top(), Target.right() + 1, Target.bottom() + 1},
+                           Graphic);
+    } catch (const Exception&) {
+        // A picture that cannot draw itself shows the background.
+    }
+    canvas.ReleaseDisplay();
 }
 
 void TPictureControl::mouseDoubleClickEvent(QMouseEvent*) {

@@ -10,6 +10,8 @@
 #include "platform/color.h"
 #include "platform/picture.h"
 
+class QPainter;
+
 class TPictureControl : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +40,8 @@ public:
 
 signals:
     void DoubleClicked();
+    // A paint has put the picture (not only the background) on screen.
+    void PicturePainted();
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -46,6 +50,8 @@ protected:
 private:
     void PictureChanged();
     void ApplyAutoSize();
+    bool NeedsBackdrop() const;
+    void DrawGraphic(QPainter& Painter, TGraphic& Graphic, const QRect& Target);
 
     TPicture picture_;
     bool autoSize_ = true;
