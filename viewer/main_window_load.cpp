@@ -74,6 +74,8 @@ void TformPelo::OpenPicture(const QString& Name) {
         if (FKind == pkAnimatedGif && FGif != nullptr)
             FGif->StopViewPainter();
         DropSeeker();
+        disconnect(imagePreview, &TPictureControl::PicturePainted, this,
+                   &TformPelo::StartSeekerPreparation);
         imagePreview->Picture().SetGraphic(nullptr);
         statusBarMain->SetPanelText(1, QString());
         FGif = nullptr;
@@ -132,8 +134,12 @@ void TformPelo::OpenPicture(const QString& Name) {
     imagePreview->update();
     if (FKind == pkAnimatedGif && PrefAutoPlay())
         SetPlaying(true);
+    // The seeker's idle-time preparation renders frames and keeps screen-sized states: it waits
+    // until the first frame is on screen rather than delay it.
     if (FKind == pkAnimatedGif)
-        StartSeekerPreparation();
+        connect(imagePreview, &TPictureControl::PicturePainted, this,
+                &TformPelo::StartSeekerPreparation,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     RefreshCaption();
 }
 
