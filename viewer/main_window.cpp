@@ -33,10 +33,10 @@
 #include "support/maker.h"
 #include "support/message_boxes.h"
 #include "support/message_catalogue.h"
-#include "support/recolour_bitmap.h"
 #include "support/utilities.h"
 #include "viewer/picture_control.h"
 #include "viewer/preferences_access.h"
+#include "viewer/shaded_icon.h"
 #include "widgets/path_elider.h"
 #include "widgets/status_panels.h"
 #include "widgets/tag_action.h"
@@ -416,23 +416,15 @@ void TformPelo::ShadeHotImages() {
     const QColor shadow = palette().color(QPalette::Dark);
     if (shadow.rgb() == qRgb(0x80, 0x80, 0x80))
         return;
-    const QRgb source[] = {qRgb(0x80, 0x80, 0x80)};
-    const QRgb target[] = {shadow.rgb()};
     const auto shade = [&](const QString& Group, int Index) -> QIcon {
         const QString normal = QStringLiteral(":/%1/normal/%2.svg").arg(Group).arg(Index);
         const QString hot = QStringLiteral(":/%1/hot/%2.svg").arg(Group).arg(Index);
         if (!QFile::exists(normal))
             return {};
-        QIcon icon(normal);
-        if (QFile::exists(hot)) {
-            for (const int size : {16, 24, 32}) {
-                QImage image =
-                    QIcon(hot).pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
-                RecolourBitmap(image, source, target);
-                icon.addPixmap(QPixmap::fromImage(image), QIcon::Active);
-            }
-        }
-        return icon;
+        if (!QFile::exists(hot))
+            return QIcon(normal);
+        // Recoloured when first shown: rendering every hot image here delayed the window.
+        return ShadedIcon(normal, hot, qRgb(0x80, 0x80, 0x80), shadow.rgb());
     };
     const std::array<std::pair<TTagAction*, int>, 13> images = {{{actionOpenFile, 0},
                                                                  {actionCloseFile, 1},
