@@ -1,5 +1,10 @@
 // The program entry: the application titled "Pelo", the main window, the preferences window and
 // the message loop until the main window closes.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -7,6 +12,7 @@
 #include <QTranslator>
 
 #include "platform/main_thread.h"
+#include "platform/pictures/jpeg_image.h"
 #include "platform/pictures/picture_kinds.h"
 #include "settings/form_config.h"
 #include "settings/kx_app.h"
@@ -14,7 +20,23 @@
 #include "viewer/main_window.h"
 #include "viewer/quit_signals.h"
 
+namespace {
+
+// A JPEG named on the command line decodes on a second core while the window is being built.
+void PrefetchArgument(int argc, char* argv[]) {
+    if (argc < 2)
+        return;
+    std::string extension = std::filesystem::path(argv[1]).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".jpg" || extension == ".jpeg")
+        PrefetchJPEGFile(argv[1]);
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    PrefetchArgument(argc, argv);
     QApplication application(argc, argv);
     // The title only: a display name would be appended to every caption a second time.
     QApplication::setApplicationName(QStringLiteral("Pelo"));
