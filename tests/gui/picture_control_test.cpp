@@ -11,45 +11,17 @@
 #include "gif/draw_flags.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
+#include "tests/gui/pixel_frames_gif.h"
 #include "viewer/picture_control.h"
 
 namespace {
 
 constexpr QRgb Back = 0xFF336699;
 
-void PutWord(QByteArray& Bytes, int Value) {
-    Bytes += char(Value & 0xFF);
-    Bytes += char((Value >> 8) & 0xFF);
-}
-
 // A 4 x 2 logical screen, global table black, red, green, blue, and two one-pixel frames kept on
 // screen: red at (0, 0), then green at (1, 0), each shown for ten seconds.
 QByteArray TwoFrameGif() {
-    QByteArray bytes("GIF89a");
-    PutWord(bytes, 4);
-    PutWord(bytes, 2);
-    bytes += QByteArray::fromHex("810000000000ff000000ff000000ff");
-    const struct { int Left, Index, Delay; } frames[] = {{0, 1, 1000}, {1, 2, 1000}};
-    for (const auto& frame : frames) {
-        bytes += QByteArray::fromHex("21f904");
-        bytes += char(1 << 2);
-        PutWord(bytes, frame.Delay);
-        bytes += QByteArray::fromHex("0000");
-        bytes += char(0x2C);
-        PutWord(bytes, frame.Left);
-        PutWord(bytes, 0);
-        PutWord(bytes, 1);
-        PutWord(bytes, 1);
-        bytes += char(0);
-        // LZW, minimum code size 2: clear, the index, end of information.
-        bytes += char(2);
-        bytes += char(2);
-        bytes += char(4 | (frame.Index << 3) | (1 << 6));
-        bytes += char(1);
-        bytes += char(0);
-    }
-    bytes += char(0x3B);
-    return bytes;
+    return MakeGif(4, 2, {{0, 0, 1, {}, 1, 1000}, {1, 0, 2, {}, 1, 1000}});
 }
 
 // Colour, not alpha: the grabbed control is opaque.
