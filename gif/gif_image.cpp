@@ -392,11 +392,26 @@ void TGIFImage::SetDrawFlags(TGIFDrawFlags Flags) {
     Changed(this);
 }
 
+void TGIFImage::CopyUnitDefaults() {
+    compressionKind_ = DefaultCompressionKind;
+    reductionMethod_ = DefaultReductionMethod;
+    ditherKind_ = DefaultDitherKind;
+    reductionBitCount_ = DefaultReductionBits;
+    painterPriority_ = static_cast<TThreadPriority>(DefaultPainterPriority);
+    SetPlaybackSpeed(DefaultPlaybackSpeed);
+    if (drawFlags_ != DefaultDrawFlags) {
+        if (viewPainter_ != nullptr)
+            viewPainter_->Stop();
+        drawFlags_ = DefaultDrawFlags;
+        DropRenderings();
+    }
+}
+
 bool TGIFImage::ShouldDither() const {
     return (drawFlags_ & dfDither) && (!(drawFlags_ & dfAutoDither) || PaletteDisplay);
 }
 
-void TGIFImage::ResetRendering() {
+void TGIFImage::DropRenderings() {
     DropComposite();
     SetPalette(nullptr);
     for (int i = 0; i < frames_->ItemCount(); ++i) {
@@ -404,6 +419,10 @@ void TGIFImage::ResetRendering() {
         frame.DropFrameBitmap();
         frame.ReplaceFramePalette(nullptr);
     }
+}
+
+void TGIFImage::ResetRendering() {
+    DropRenderings();
     if (header_->GlobalTable().EntryCount() == 0 && frames_->ItemCount() == 1) {
         TGIFSubImage& frame = frames_->Frame(0);
         header_->GlobalTable().Assign(frame.LocalTable());

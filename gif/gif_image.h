@@ -214,6 +214,10 @@ public:
     int ReductionBitCount() const { return reductionBitCount_; }
     void SetReductionBitCount(int Bits) { reductionBitCount_ = Bits; }
 
+    // The unit-wide defaults again (gif_defaults.h), as a new image takes them; a change of the
+    // drawing flags drops what was rendered with the old ones.
+    void CopyUnitDefaults() override;
+
     std::string ClassName() const override { return "TGIFImage"; }
 
 protected:
@@ -223,6 +227,8 @@ protected:
 
 private:
     void AssignImage(const TGIFImage& Source);
+    // Drops the composite, the image's palette and every frame's bitmap and palette.
+    void DropRenderings();
     void PaintBitmap(TBitmap& Bitmap, TCanvas& Canvas, const TRect& Rect);
     // Serves the painters' main-thread requests once, yielding when there is none. False when a
     // quit request was met (it is posted again).

@@ -57,6 +57,9 @@ public:
 
     // A new, empty picture of the same kind; the base looks the kind up in the picture registry.
     virtual std::unique_ptr<TGraphic> NewOfSameKind() const;
+    // Copies the unit-wide settings of the picture's kind again, as if it were created now: for a
+    // picture created ahead of its use (a prefetched load). The base has none.
+    virtual void CopyUnitDefaults() {}
 
     // Raises the change notification (OnChange with Sender) and marks the picture modified.
     virtual void Changed(TObject* Sender);

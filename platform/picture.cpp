@@ -7,6 +7,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "platform/picture_prefetch.h"
 
 namespace {
 
@@ -93,6 +94,11 @@ void TPicture::LoadFromFile(const std::string& FileName) {
     TGraphicFactory factory = FactoryForExtension(extension);
     if (!factory)
         throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
+    if (std::unique_ptr<TGraphic> prefetched = TakePrefetchedPicture(FileName)) {
+        prefetched->CopyUnitDefaults();
+        SetGraphic(std::move(prefetched));
+        return;
+    }
     std::unique_ptr<TGraphic> graphic = factory();
     graphic->OnProgress = [this](TObject* Sender, TProgressStage Stage, uint8_t Percent,
                                  bool Redraw, const TRect& R, const std::string& Msg) {
@@ -101,6 +107,13 @@ void TPicture::LoadFromFile(const std::string& FileName) {
     };
     graphic->LoadFromFile(FileName);
     SetGraphic(std::move(graphic));
+}
+
+void TPicture::PrefetchFile(const std::string& FileName) {
+    TGraphicFactory factory =
+        FactoryForExtension(Lower(StripDot(std::filesystem::path(FileName).extension())));
+    if (factory)
+        StartPicturePrefetch(FileName, factory());
 }
 
 void TPicture::SaveToFile(const std::string& FileName) {

@@ -31,6 +31,11 @@ public:
     // "Unknown picture file extension (.xyz)" for an extension no kind is registered for. The
     // held picture is replaced only when the load succeeds.
     void LoadFromFile(const std::string& FileName);
+    // Starts loading FileName on a worker thread, so that the next LoadFromFile of that file,
+    // unchanged since, takes the picture (or the load's failure) instead of reading the file
+    // again. For a program about to open the file it was started with; the picture kind is
+    // created here, the file read and decoded on the worker.
+    static void PrefetchFile(const std::string& FileName);
     void SaveToFile(const std::string& FileName);
     void LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData& Data,
                                  TPaletteHandle Palette);

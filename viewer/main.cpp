@@ -6,41 +6,43 @@
 #include <string>
 
 #include <QApplication>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 #include "platform/main_thread.h"
-#include "platform/pictures/jpeg_image.h"
+#include "platform/picture.h"
 #include "platform/pictures/picture_kinds.h"
 #include "settings/form_config.h"
 #include "settings/kx_app.h"
 #include "support/message_boxes.h"
 #include "viewer/main_window.h"
 #include "viewer/quit_signals.h"
+#include "viewer/window_icon.h"
 
 namespace {
 
-// A JPEG named on the command line decodes on a second core while the window is being built.
+// A picture named on the command line is read and decoded on a second core while the window is
+// being built. Metafiles (converted in a child process) and icons (read by a Qt plug-in) load when
+// the window asks for them.
 void PrefetchArgument(int argc, char* argv[]) {
     if (argc < 2)
         return;
     std::string extension = std::filesystem::path(argv[1]).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".jpg" || extension == ".jpeg")
-        PrefetchJPEGFile(argv[1]);
+    if (extension == ".gif" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp")
+        TPicture::PrefetchFile(argv[1]);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    RegisterPictureKinds();
     PrefetchArgument(argc, argv);
     QApplication application(argc, argv);
     // The title only: a display name would be appended to every caption a second time.
     QApplication::setApplicationName(QStringLiteral("Pelo"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pelo.svg")));
     // Lets a Wayland compositor match the window with the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.varnholt.Pelo"));
     // Qt's own texts (standard dialog buttons, file and colour dialogs) in the user's language.
@@ -49,7 +51,6 @@ int main(int argc, char* argv[]) {
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     SetMainThread();
-    RegisterPictureKinds();
     MsgLog();
 
     QStringList arguments = QApplication::arguments();
@@ -60,6 +61,7 @@ int main(int argc, char* argv[]) {
     auto* config = new TformConfig(*window, app, window);
     window->SetConfig(config, &app);
     TQuitSignals quitSignals(window);
+    new TWindowIconAfterFirstPaint(window, QStringLiteral(":/icons/pelo.svg"));
     window->show();
     return QApplication::exec();
 }

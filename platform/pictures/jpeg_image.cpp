@@ -3,12 +3,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <future>
-#include <mutex>
-#include <optional>
-#include <system_error>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
@@ -161,45 +155,20 @@ TDecodedPixels DecodePixels(const std::vector<uint8_t>& Data) {
     return result;
 }
 
-// A decode started ahead of the load that will want it (PrefetchJPEGFile), with the bytes it
-// decodes: a load of other bytes does not take it.
-struct TPrefetch {
-    std::vector<uint8_t> data;
-    std::future<TDecodedPixels> pixels;
-};
-
-std::mutex PrefetchLock;
-std::optional<TPrefetch> Prefetched;
-
-// The prefetched decode of Data, waited for; nothing when none was started for these bytes. Any
-// prefetch is given up here: one load follows a prefetch.
-std::optional<TDecodedPixels> TakePrefetched(const std::vector<uint8_t>& Data) {
-    std::optional<TPrefetch> prefetch;
-    {
-        std::lock_guard guard(PrefetchLock);
-        prefetch.swap(Prefetched);
-    }
-    if (!prefetch || prefetch->data != Data)
-        return std::nullopt;
-    return prefetch->pixels.get();
-}
-
 struct TDecoded {
     std::unique_ptr<TBitmap> bitmap;
     bool grayscale = false;
 };
 
 TDecoded Decode(const std::vector<uint8_t>& Data) {
-    std::optional<TDecodedPixels> pixels = TakePrefetched(Data);
-    if (!pixels)
-        pixels = DecodePixels(Data);
+    TDecodedPixels pixels = DecodePixels(Data);
     TPaletteHandle palette;
-    if (pixels->grayscale)
-        palette = CreatePaletteFromColors(pixels->image.colorTable());
+    if (pixels.grayscale)
+        palette = CreatePaletteFromColors(pixels.image.colorTable());
     TDecoded result;
-    result.grayscale = pixels->grayscale;
+    result.grayscale = pixels.grayscale;
     result.bitmap = std::make_unique<TBitmap>();
-    result.bitmap->SetImage(std::move(pixels->image), result.grayscale ? pf8bit : pf24bit,
+    result.bitmap->SetImage(std::move(pixels.image), result.grayscale ? pf8bit : pf24bit,
                             std::move(palette));
     return result;
 }
@@ -261,30 +230,4 @@ void TJPEGImage::Assign(const TPersistent& Source) {
 
 std::unique_ptr<TGraphic> TJPEGImage::NewOfSameKind() const {
     return std::make_unique<TJPEGImage>();
-}
-
-void PrefetchJPEGFile(const std::string& FileName) {
-    // Only a plain file of a size a photograph has: the load reads anything else as it always
-    // does.
-    constexpr std::uintmax_t PrefetchLimit = 64u << 20;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(FileName, error))
-        return;
-    const std::uintmax_t size = std::filesystem::file_size(FileName, error);
-    if (error || size == 0 || size > PrefetchLimit)
-        return;
-    std::ifstream file(FileName, std::ios::binary);
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    if (!file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)))
-        return;
-    TPrefetch prefetch;
-    try {
-        prefetch.pixels =
-            std::async(std::launch::async, [copy = data] { return DecodePixels(copy); });
-    } catch (const std::system_error&) {
-        return; // no thread: the load decodes
-    }
-    prefetch.data = std::move(data);
-    std::lock_guard guard(PrefetchLock);
-    Prefetched = std::move(prefetch);
 }

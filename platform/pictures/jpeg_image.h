@@ -49,9 +49,3 @@ private:
     std::unique_ptr<TBitmap> bitmap_;
     bool grayscale_ = false;
 };
-
-// Starts decoding the JPEG file FileName on a worker thread, so that the next JPEG load, when it
-// reads the same bytes, finds its pixels decoded or being decoded instead of starting over; a
-// program calls it as it starts, with the file it is about to open. A failure is left for that
-// load to meet and report; a file that cannot be read starts nothing.
-void PrefetchJPEGFile(const std::string& FileName);

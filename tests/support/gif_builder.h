@@ -103,7 +103,8 @@ public:
         return *this;
     }
     GifBuilder& Text(std::string_view Chars) {
-        bytes_.insert(bytes_.end(), Chars.begin(), Chars.end());
+        for (const char c : Chars)
+            bytes_.push_back(static_cast<uint8_t>(c));
         return *this;
     }
 

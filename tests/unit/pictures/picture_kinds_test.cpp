@@ -229,44 +229,4 @@ TEST(PictureRegistryTest, AFailedLoadKeepsThePictureHeld) {
     EXPECT_EQ(picture.Width(), 8);
 }
 
-TEST(JpegPrefetchTest, ALoadTakesOnlyADecodeOfItsOwnBytes) {
-    QTemporaryDir folder;
-    const std::string colour = folder.filePath("colour.jpg").toStdString();
-    const std::string grey = folder.filePath("grey.jpg").toStdString();
-    const std::string bad = folder.filePath("bad.jpg").toStdString();
-    WriteFile(colour, MakeJpeg(64, 48, false));
-    WriteFile(grey, MakeJpeg(32, 16, true));
-    WriteFile(bad, {0xFF, 0xD8, 0xFF});
-    const auto pixels = [](const std::string& Path) {
-        TPicture picture;
-        picture.LoadFromFile(Path);
-        return DrawOnWhite(*picture.Graphic())->Image().copy();
-    };
-    const QImage colourPixels = pixels(colour);
-    const QImage greyPixels = pixels(grey);
-
-    // The prefetched file itself, then another file loaded after a prefetch: each shows its own
-    // pixels, and a later load without a prefetch decodes as before.
-    const struct {
-        const std::string& Prefetch;
-        const std::string& Load;
-        const QImage& Expected;
-    } cases[] = {{colour, colour, colourPixels},
-                 {grey, colour, colourPixels},
-                 {colour, grey, greyPixels},
-                 {grey, grey, greyPixels}};
-    for (const auto& c : cases) {
-        PrefetchJPEGFile(c.Prefetch);
-        EXPECT_EQ(pixels(c.Load), c.Expected) << c.Prefetch << " then " << c.Load;
-        EXPECT_EQ(pixels(c.Load), c.Expected) << c.Load << " again";
-    }
-    // A file that does not decode fails its load as it would without the prefetch; a missing one
-    // starts nothing.
-    PrefetchJPEGFile(bad);
-    TPicture picture;
-    EXPECT_THROW(picture.LoadFromFile(bad), EInvalidGraphic);
-    PrefetchJPEGFile(folder.filePath("missing.jpg").toStdString());
-    EXPECT_EQ(pixels(grey), greyPixels);
-}
-
 } // namespace
