@@ -36,7 +36,7 @@
 #include "support/utilities.h"
 #include "viewer/picture_control.h"
 #include "viewer/preferences_access.h"
-#include "viewer/shaded_icon.h"
+#include "viewer/tool_icon.h"
 #include "widgets/path_elider.h"
 #include "widgets/status_panels.h"
 #include "widgets/tag_action.h"
@@ -216,7 +216,7 @@ void TformPelo::CreateActions() {
         auto* action = new TTagAction(QString(), this, Tag);
         action->setObjectName(QLatin1String(Name));
         if (Image >= 0)
-            action->setIcon(ToolIcon(QStringLiteral("toolbar"), Image));
+            action->setIcon(ToolImage(QStringLiteral("toolbar"), Image));
         action->setShortcut(Key);
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
@@ -293,7 +293,7 @@ void TformPelo::CreateMenus() {
     popupMenuZoom = new QMenu(this);
     auto* zoomGroup = new QActionGroup(popupMenuZoom);
     for (int i = 0; i < 3; ++i) {
-        FZoomIcons[i] = ToolIcon(QStringLiteral("zoom"), i);
+        FZoomIcons[i] = ToolImage(QStringLiteral("zoom"), i);
         QAction* item = popupMenuZoom->addAction(FZoomIcons[i], QString());
         item->setCheckable(true);
         item->setProperty("Tag", i);
@@ -306,7 +306,7 @@ void TformPelo::CreateMenus() {
     auto* speedGroup = new QActionGroup(popupMenuSpeed);
     const std::array<const char*, 5> speedCaptions = {"25%", "50%", "100%", "200%", "300%"};
     for (int i = 0; i < 5; ++i) {
-        FSpeedIcons[i] = ToolIcon(QStringLiteral("speed"), i);
+        FSpeedIcons[i] = ToolImage(QStringLiteral("speed"), i);
         QAction* item = popupMenuSpeed->addAction(FSpeedIcons[i], QLatin1String(speedCaptions[i]));
         item->setCheckable(true);
         item->setProperty("Tag", i);
@@ -360,17 +360,6 @@ void TformPelo::CreateToolBar() {
     toolButtonAbout = button("toolButtonAbout", actionAbout);
 }
 
-QIcon TformPelo::ToolIcon(const QString& Group, int Index) const {
-    const QString normal = QStringLiteral(":/%1/normal/%2.svg").arg(Group).arg(Index);
-    if (!QFile::exists(normal))
-        return {};
-    QIcon icon(normal);
-    const QString hot = QStringLiteral(":/%1/hot/%2.svg").arg(Group).arg(Index);
-    if (QFile::exists(hot))
-        icon.addFile(hot, QSize(), QIcon::Active);
-    return icon;
-}
-
 void TformPelo::FormCreate() {
     FDestroying = false;
     FActivated = false;
@@ -416,15 +405,8 @@ void TformPelo::ShadeHotImages() {
     const QColor shadow = palette().color(QPalette::Dark);
     if (shadow.rgb() == qRgb(0x80, 0x80, 0x80))
         return;
-    const auto shade = [&](const QString& Group, int Index) -> QIcon {
-        const QString normal = QStringLiteral(":/%1/normal/%2.svg").arg(Group).arg(Index);
-        const QString hot = QStringLiteral(":/%1/hot/%2.svg").arg(Group).arg(Index);
-        if (!QFile::exists(normal))
-            return {};
-        if (!QFile::exists(hot))
-            return QIcon(normal);
-        // Recoloured when first shown: rendering every hot image here delayed the window.
-        return ShadedIcon(normal, hot, qRgb(0x80, 0x80, 0x80), shadow.rgb());
+    const auto shade = [&](const QString& Group, int Index) {
+        return ToolImage(Group, Index, qRgb(0x80, 0x80, 0x80), shadow.rgb());
     };
     const std::array<std::pair<TTagAction*, int>, 13> images = {{{actionOpenFile, 0},
                                                                  {actionCloseFile, 1},

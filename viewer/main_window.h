@@ -175,7 +175,6 @@ private:
     void FormActivate();
     void FormDestroy();
     void ShadeHotImages();
-    QIcon ToolIcon(const QString& Group, int Index) const;
     void ApplyTexts();
     void ShowFrameCounter(int Frame);
 

@@ -1,41 +1,108 @@
-#include "viewer/shaded_icon.h"
+#include "viewer/tool_icon.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QSvgRenderer>
 
 #include "support/recolour_bitmap.h"
 
-TShadedIconEngine::TShadedIconEngine(const QString& Normal, const QString& Hot, QRgb Source,
-                                     QRgb Target)
-    : normal_(Normal), hot_(Hot), source_(Source), target_(Target) {}
+TToolIconEngine::TToolIconEngine(const QString& Normal, const QString& Hot, QRgb Source,
+                                 QRgb Target)
+    : normalFile_(Normal), hotFile_(Hot), source_(Source), target_(Target) {}
 
-void TShadedIconEngine::paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode,
-                              QIcon::State State) {
-    Painter->drawPixmap(Rect, pixmap(Rect.size(), Mode, State));
+TToolIconEngine::TToolIconEngine(const TToolIconEngine& Other)
+    : QIconEngine(Other), normalFile_(Other.normalFile_), hotFile_(Other.hotFile_),
+      source_(Other.source_), target_(Other.target_), pixmaps_(Other.pixmaps_) {}
+
+TToolIconEngine::~TToolIconEngine() = default;
+
+void TToolIconEngine::paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode,
+                            QIcon::State State) {
+    const qreal scale = Painter->device() != nullptr ? Painter->device()->devicePixelRatioF() : 1;
+    Painter->drawPixmap(Rect, scaledPixmap(Rect.size(), Mode, State, scale));
 }
 
-QPixmap TShadedIconEngine::pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) {
-    if (Mode != QIcon::Active)
-        return normal_.pixmap(Size, Mode, State);
-    const quint64 key = (quint64(uint(Size.width())) << 32) | uint(Size.height());
-    auto found = shaded_.constFind(key);
-    if (found != shaded_.constEnd())
+QPixmap TToolIconEngine::pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) {
+    return scaledPixmap(Size, Mode, State, 1);
+}
+
+QPixmap TToolIconEngine::scaledPixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State,
+                                      qreal Scale) {
+    const QSize pixels = Size * Scale;
+    if (pixels.isEmpty())
+        return {};
+    const bool hot = Mode == QIcon::Active && !hotFile_.isEmpty();
+    const QString cacheKey =
+        QStringLiteral("%1 %2 %3").arg(int(Mode)).arg(pixels.width()).arg(pixels.height());
+    auto found = pixmaps_.constFind(cacheKey);
+    if (found != pixmaps_.constEnd())
         return *found;
-    QImage image = hot_.pixmap(Size).toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRgb source[] = {source_};
-    const QRgb target[] = {target_};
-    RecolourBitmap(image, source, target);
-    return *shaded_.insert(key, QPixmap::fromImage(image));
+
+    QPixmap result;
+    if (hot) {
+        QImage image = Render(hotFile_, hot_, pixels).convertToFormat(QImage::Format_ARGB32);
+        if (source_ != target_) {
+            const QRgb source[] = {source_};
+            const QRgb target[] = {target_};
+            RecolourBitmap(image, source, target);
+        }
+        result = QPixmap::fromImage(image);
+    } else {
+        result = QPixmap::fromImage(Render(normalFile_, normal_, pixels));
+        // The disabled and selected looks come from the style, as for every other icon.
+        if (Mode != QIcon::Normal && Mode != QIcon::Active && qApp != nullptr) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            const QPixmap generated =
+                QApplication::style()->generatedIconPixmap(Mode, result, &option);
+            if (!generated.isNull())
+                result = generated;
+        }
+    }
+    result.setDevicePixelRatio(Scale);
+    return *pixmaps_.insert(cacheKey, result);
 }
 
-QSize TShadedIconEngine::actualSize(const QSize& Size, QIcon::Mode Mode, QIcon::State State) {
-    return (Mode == QIcon::Active ? hot_ : normal_).actualSize(Size, QIcon::Normal, State);
+QImage TToolIconEngine::Render(const QString& File, std::unique_ptr<QSvgRenderer>& Renderer,
+                               const QSize& Size) {
+    if (!Renderer)
+        Renderer = std::make_unique<QSvgRenderer>(File);
+    QSize drawn = Renderer->defaultSize();
+    if (drawn.isEmpty())
+        drawn = Size;
+    else
+        drawn.scale(Size, Qt::KeepAspectRatio);
+    QImage image(drawn, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (Renderer->isValid()) {
+        QPainter painter(&image);
+        Renderer->render(&painter);
+    }
+    return image;
 }
 
-QIconEngine* TShadedIconEngine::clone() const {
-    return new TShadedIconEngine(*this);
+QSize TToolIconEngine::actualSize(const QSize& Size, QIcon::Mode, QIcon::State) {
+    return Size;
 }
 
-QIcon ShadedIcon(const QString& Normal, const QString& Hot, QRgb Source, QRgb Target) {
-    return QIcon(new TShadedIconEngine(Normal, Hot, Source, Target));
+QString TToolIconEngine::key() const {
+    return QStringLiteral("TToolIconEngine");
+}
+
+QIconEngine* TToolIconEngine::clone() const {
+    return new TToolIconEngine(*this);
+}
+
+QIcon ToolImage(const QString& Group, int Index, QRgb Source, QRgb Target) {
+    const QString normal = QStringLiteral(":/%1/normal/%2.svg").arg(Group).arg(Index);
+    if (!QFile::exists(normal))
+        return {};
+    QString hot = QStringLiteral(":/%1/hot/%2.svg").arg(Group).arg(Index);
+    if (!QFile::exists(hot))
+        hot.clear();
+    return QIcon(new TToolIconEngine(normal, hot, Source, Target));
 }

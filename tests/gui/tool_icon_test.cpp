@@ -1,11 +1,11 @@
-// The shaded tool image: its hot picture recoloured at whatever size it is asked for, every
-// other mode the normal picture.
+// Tool images: the hot picture recoloured at whatever size it is asked for, every other mode the
+// normal picture as Qt's own SVG icons draw it (the disabled look made by the style).
 #include <gtest/gtest.h>
 
 #include <QIcon>
 #include <QImage>
 
-#include "viewer/shaded_icon.h"
+#include "viewer/tool_icon.h"
 
 namespace {
 
@@ -13,12 +13,12 @@ QImage Pixels(const QPixmap& Pixmap) {
     return Pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-TEST(ShadedIconTest, HotPictureRecolouredAtEverySizeOtherModesNormal) {
+TEST(ToolIconTest, HotPictureRecolouredAtEverySizeOtherModesAsQtDrawsThem) {
     const QString normal = QStringLiteral(":/toolbar/normal/0.svg");
     const QString hot = QStringLiteral(":/toolbar/hot/0.svg");
     const QRgb grey = qRgb(0x80, 0x80, 0x80);
     const QRgb shadow = qRgb(0x12, 0x34, 0x56);
-    const QIcon icon = ShadedIcon(normal, hot, grey, shadow);
+    const QIcon icon = ToolImage(QStringLiteral("toolbar"), 0, grey, shadow);
     for (const int size : {16, 20, 32}) {
         const QImage plain = Pixels(QIcon(hot).pixmap(size, size));
         const QImage shaded = Pixels(icon.pixmap(size, size, QIcon::Active));
@@ -40,10 +40,15 @@ TEST(ShadedIconTest, HotPictureRecolouredAtEverySizeOtherModesNormal) {
                 }
             }
         EXPECT_GT(recoloured, 0) << "the hot picture has grey to recolour at " << size;
-        EXPECT_EQ(Pixels(icon.pixmap(size, size, QIcon::Normal)),
-                  Pixels(QIcon(normal).pixmap(size, size)))
-            << size;
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected})
+            EXPECT_EQ(Pixels(icon.pixmap(size, size, mode)),
+                      Pixels(QIcon(normal).pixmap(size, size, mode)))
+                << size << " mode " << mode;
     }
+}
+
+TEST(ToolIconTest, NoPictureNoIcon) {
+    EXPECT_TRUE(ToolImage(QStringLiteral("toolbar"), 99).isNull());
 }
 
 } // namespace
