@@ -26,6 +26,7 @@
 #include "support/message_boxes.h"
 #include "support/message_catalogue.h"
 #include "support/utilities.h"
+#include "support/wait_cursor.h"
 
 #ifndef PELO_DATA_DIR
 #define PELO_DATA_DIR "/usr/local/share/pelo"
@@ -35,14 +36,6 @@ namespace {
 
 const QString InternalName = QStringLiteral("Internal (English)");
 const QString LanguageSection = QStringLiteral("LanguageFile");
-
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // The identifier a file name carries: six hexadecimal digits from its sixth character, or 0.
 int IdOfFileName(const QString& FileName) {

@@ -18,6 +18,7 @@
 #include "support/maker.h"
 #include "support/message_catalogue.h"
 #include "support/utilities.h"
+#include "support/wait_cursor.h"
 
 namespace {
 
@@ -30,15 +31,6 @@ constexpr int LogoSize = 56;
 constexpr int MakerHeight = 83;
 constexpr int ButtonRowHeight = 34;
 constexpr int MinContactWidth = 120;
-
-// Restores the cursor however the scope is left.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 QIcon ProgramIcon() {
     const QString Resource = QStringLiteral(":/icons/pelo.svg");

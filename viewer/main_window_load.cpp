@@ -17,6 +17,7 @@
 #include "platform/pictures/metafile.h"
 #include "support/message_boxes.h"
 #include "support/utilities.h"
+#include "support/wait_cursor.h"
 #include "viewer/main_window.h"
 #include "viewer/picture_control.h"
 #include "widgets/status_panels.h"
@@ -27,16 +28,12 @@ namespace {
 // Restores the cursor and unhooks the progress event however the load ends.
 class TLoadGuard {
 public:
-    explicit TLoadGuard(TPicture& Picture) : picture_(Picture) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TLoadGuard() {
-        picture_.OnProgress = nullptr;
-        QApplication::restoreOverrideCursor();
-    }
+    explicit TLoadGuard(TPicture& Picture) : picture_(Picture) {}
+    ~TLoadGuard() { picture_.OnProgress = nullptr; }
 
 private:
     TPicture& picture_;
+    TWaitCursor wait_;
 };
 
 std::optional<int> BitmapDepth(const TBitmap& Bitmap) {
