@@ -16,6 +16,7 @@
 #include "settings/form_config.h"
 #include "settings/kx_app.h"
 #include "support/message_boxes.h"
+#include "viewer/application_style.h"
 #include "viewer/main_window.h"
 #include "viewer/quit_signals.h"
 #include "viewer/window_icon.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
     RegisterPictureKinds();
     PrefetchArgument(argc, argv);
     QApplication application(argc, argv);
+    QApplication::setStyle(new TApplicationStyle);
     // The title only: a display name would be appended to every caption a second time.
     QApplication::setApplicationName(QStringLiteral("Pelo"));
     // Lets a Wayland compositor match the window with the installed desktop entry and its icon.
