@@ -1,7 +1,9 @@
 #include "platform/picture_prefetch.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <future>
 #include <mutex>
@@ -37,6 +39,8 @@ bool Before(const timespec& A, const timespec& B) {
     return A.tv_sec < B.tv_sec || (A.tv_sec == B.tv_sec && A.tv_nsec < B.tv_nsec);
 }
 
+constexpr int PrefetchNice = 10;
+
 struct TPrefetch {
     TFileIdentity identity;
     // Null when the file changed while it was being read.
@@ -63,6 +67,9 @@ void StartPicturePrefetch(const std::string& FileName, std::unique_ptr<TGraphic>
             std::async(std::launch::async,
                        [FileName, expected = *identity,
                         graphic = std::move(Graphic)]() mutable -> std::unique_ptr<TGraphic> {
+                           // The program being started has the processor first: the picture
+                           // is wanted only once its window is built.
+                           ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), PrefetchNice);
                            graphic->LoadFromFile(FileName);
                            if (RegularFileIdentity(FileName) != expected)
                                return nullptr;

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "gif/frame_seeker.h"
 #include "gif/gif_image.h"
@@ -78,7 +79,9 @@ void TformPelo::OpenPicture(const QString& Name) {
         FGif = nullptr;
         FFileName.clear();
         FKind = pkEmpty;
-        memoComments->clear();
+        // Clearing rebuilds the memo's document even when it is empty: not for nothing.
+        if (!memoComments->document()->isEmpty())
+            memoComments->clear();
         statusBarMain->SetPanelWidth(1, 0);
         FInformationText.clear();
         imagePreview->setToolTip(QString());
