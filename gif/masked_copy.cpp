@@ -9,9 +9,21 @@
 
 void MaskedStretchCopy(TCanvas& Dest, const TRect& DestRect, const TBitmap& Source,
                        const TRect& SourceRect, const TBitmap& Mask) {
-    const TRect bounds{std::max(SourceRect.Left, 0), std::max(SourceRect.Top, 0),
-                       std::min(SourceRect.Right, Source.Width()),
-                       std::min(SourceRect.Bottom, Source.Height())};
+    TRect bounds{std::max(SourceRect.Left, 0), std::max(SourceRect.Top, 0),
+                 std::min(SourceRect.Right, Source.Width()),
+                 std::min(SourceRect.Bottom, Source.Height())};
+    const bool unscaled =
+        DestRect.Width() == SourceRect.Width() && DestRect.Height() == SourceRect.Height();
+    if (unscaled && Dest.Kind() == ckDisplay) {
+        // Only the source pixels that land in the display's clip (the exposed part of a control
+        // showing a large picture at its size) are prepared below.
+        const TRect clip = Dest.ClipRect();
+        const int dx = DestRect.Left - SourceRect.Left;
+        const int dy = DestRect.Top - SourceRect.Top;
+        bounds = {std::max(bounds.Left, clip.Left - dx), std::max(bounds.Top, clip.Top - dy),
+                  std::min(bounds.Right, clip.Right - dx),
+                  std::min(bounds.Bottom, clip.Bottom - dy)};
+    }
     if (bounds.IsEmpty() || DestRect.Width() == 0 || DestRect.Height() == 0)
         return;
     const QImage& source = Source.Image();
@@ -23,8 +35,7 @@ void MaskedStretchCopy(TCanvas& Dest, const TRect& DestRect, const TBitmap& Sour
         for (int i = 0; i < std::min<int>(256, static_cast<int>(colors.size())); ++i)
             table[i] = colors[i] | 0xFF000000u;
     }
-    if (DestRect.Width() == SourceRect.Width() && DestRect.Height() == SourceRect.Height() &&
-        (indexed || source.format() == QImage::Format_RGB32)) {
+    if (unscaled && (indexed || source.format() == QImage::Format_RGB32)) {
         // Unscaled onto a bitmap of 32-bit pixels: the source pixels go straight into the
         // destination where the mask lets them.
         const int dx = DestRect.Left - SourceRect.Left;

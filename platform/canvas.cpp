@@ -55,8 +55,14 @@ void TCanvas::ReleaseDisplay() {
 TRect TCanvas::ClipRect() const {
     if (kind_ == ckMemory)
         return {0, 0, bitmap_->Width(), bitmap_->Height()};
-    if (kind_ == ckDisplay && painter_->device())
-        return {0, 0, painter_->device()->width(), painter_->device()->height()};
+    if (kind_ == ckDisplay && painter_->device()) {
+        QRect area(0, 0, painter_->device()->width(), painter_->device()->height());
+        if (painter_->hasClipping())
+            area &= painter_->clipBoundingRect().toAlignedRect();
+        if (area.isEmpty())
+            return {};
+        return {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    }
     return {};
 }
 

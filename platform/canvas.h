@@ -58,7 +58,7 @@ public:
     void SetCopyMode(TCopyMode Mode) { copyMode_ = Mode; }
     TBrush& Brush() { return brush_; }
 
-    // The drawable area (the bitmap's, or the painter's device's).
+    // The drawable area: the bitmap's, or the part of the painter's device its clip leaves.
     TRect ClipRect() const;
 
     // Fills Rect with the brush colour (nothing for a clear brush).

@@ -84,6 +84,8 @@ void TPictureControl::paintEvent(QPaintEvent* Event) {
     // Only the exposed part is painted, straight onto the control: a picture larger than the
     // view is mostly hidden by the scroll box.
     QPainter painter(this);
+    // Also tells the picture which part is drawn (TCanvas::ClipRect).
+    painter.setClipRect(Event->rect());
     painter.fillRect(Event->rect(), QColor::fromRgb(ColorToQRgb(backColor_)));
     const QRect target = PictureRect();
     TGraphic* graphic = picture_.Graphic();

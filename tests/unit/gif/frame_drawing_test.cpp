@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "gif/masked_copy.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -118,6 +121,41 @@ TEST(MaskedStretchCopy, UnscaledOntoDevicePixelsKeepsMaskedPixelsAndClips) {
     EXPECT_EQ(moved.PixelColor(1, 1), RGBToColor(255, 0, 0));
     EXPECT_EQ(moved.PixelColor(2, 1), Grey);
     EXPECT_EQ(moved.PixelColor(0, 0), Grey);
+}
+
+TEST(MaskedStretchCopy, OntoAClippedDisplayOnlyTheClipChanges) {
+    TGIFImage image;
+    SetColors(image.FileHeader().GlobalTable(), {Red, Blue});
+    // 40 x 30, red with a transparent blue checkerboard of 1-pixel squares.
+    std::vector<uint8_t> indices(40 * 30);
+    for (int i = 0; i < 40 * 30; ++i)
+        indices[i] = ((i % 40) + (i / 40)) % 2;
+    TGIFSubImage& frame = AddTestFrame(image, 0, 0, 40, 30, indices, 1);
+    const TBitmap& bitmap = *frame.GetFrameBitmap(); // makes the mask too
+    const TBitmap& mask = *frame.FrameMask();
+    const auto draw = [&](const TRect& Target, const QRect* Clip) {
+        QImage screen(60, 50, QImage::Format_RGB32);
+        screen.fill(qRgb(128, 128, 128));
+        QPainter painter(&screen);
+        if (Clip != nullptr)
+            painter.setClipRect(*Clip);
+        TCanvas canvas(painter);
+        MaskedStretchCopy(canvas, Target, bitmap, {0, 0, 40, 30}, mask);
+        canvas.ReleaseDisplay();
+        painter.end();
+        return screen;
+    };
+    // At its size, at the origin and moved partly off the display; then stretched.
+    for (const TRect target : {TRect{0, 0, 40, 30}, TRect{30, 25, 70, 55}, TRect{5, 5, 85, 65}}) {
+        const QImage whole = draw(target, nullptr);
+        const QRect clip(33, 27, 11, 9);
+        const QImage clipped = draw(target, &clip);
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                ASSERT_EQ(clipped.pixel(x, y),
+                          clip.contains(x, y) ? whole.pixel(x, y) : qRgb(128, 128, 128))
+                    << x << "," << y << " drawn at " << target.Left << "," << target.Top;
+    }
 }
 
 TEST(ImageDraw, DrawsTheFirstFrameStillAtItsPlace) {
