@@ -36,8 +36,9 @@ QPixmap TToolIconEngine::scaledPixmap(const QSize& Size, QIcon::Mode Mode, QIcon
     if (pixels.isEmpty())
         return {};
     const bool hot = Mode == QIcon::Active && !hotFile_.isEmpty();
-    const QString cacheKey =
-        QStringLiteral("%1 %2 %3").arg(int(Mode)).arg(pixels.width()).arg(pixels.height());
+    // Asked for at every paint of a tool button: a key made without allocating.
+    const quint64 cacheKey = (quint64(uint(Mode)) << 48) | (quint64(uint(pixels.width())) << 24) |
+                             quint64(uint(pixels.height()));
     auto found = pixmaps_.constFind(cacheKey);
     if (found != pixmaps_.constEnd())
         return *found;

@@ -43,7 +43,7 @@ private:
     // Parsed when first drawn, then kept for other sizes.
     std::unique_ptr<QSvgRenderer> normal_;
     std::unique_ptr<QSvgRenderer> hot_;
-    QHash<QString, QPixmap> pixmaps_; // by mode and size
+    QHash<quint64, QPixmap> pixmaps_; // by mode and size
 };
 
 // The tool image of the resources' Group and Index (":/Group/normal/Index.svg", with the hot
