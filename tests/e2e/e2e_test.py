@@ -21,6 +21,8 @@ import sys
 import tempfile
 import time
 
+import hostile_scenarios
+
 # The background colour the scenarios give the picture area: a colour no test picture uses, so
 # that transparent pixels show it. The settings file stores it as 0x00BBGGRR.
 BACKGROUND_RGB = (0xFF, 0x00, 0xFF)
@@ -135,14 +137,24 @@ class Display:
 class Pelo:
     """One run of the program in a folder of its own."""
 
-    def __init__(self, test, argument=None, auto_play=True):
+    def __init__(self, test, argument=None, auto_play=True, settings=True, files=None, env=None):
+        """settings=False starts without a settings file (a first run); files are placed beside
+        the program (name: text); env adds to the environment."""
         self.test = test
         self.folder = tempfile.mkdtemp(prefix="pelo-e2e-", dir=test.work)
         self.program = os.path.join(self.folder, "pelo")
         shutil.copy2(test.pelo, self.program)
+        # The metafile converter is looked for beside the program.
+        converter = os.path.join(os.path.dirname(test.pelo), "pelo-metafile")
+        if os.path.exists(converter):
+            shutil.copy2(converter, os.path.join(self.folder, "pelo-metafile"))
         self.settings_file = os.path.join(self.folder, "pelo.ini")
-        with open(self.settings_file, "w", encoding="ascii") as f:
-            f.write(settings_text(auto_play))
+        if settings:
+            with open(self.settings_file, "w", encoding="ascii") as f:
+                f.write(settings_text(auto_play))
+        for name, text in (files or {}).items():
+            with open(os.path.join(self.folder, name), "w", encoding="utf-8") as f:
+                f.write(text)
         home = os.path.join(self.folder, "home")
         runtime = os.path.join(self.folder, "runtime")
         os.makedirs(home)
@@ -157,6 +169,7 @@ class Pelo:
             "XDG_RUNTIME_DIR": runtime,
             "QT_QPA_PLATFORM": "xcb",
             "LANG": "C.UTF-8",
+            **(env or {}),
         }
         command = [self.program] + ([argument] if argument else [])
         self.log = open(os.path.join(self.folder, "output.txt"), "w+")
@@ -437,6 +450,7 @@ SCENARIOS = [
     ("Ctrl+Q", quit_key),
     ("SIGTERM", terminate_signal),
     ("save on exit", save_on_exit),
+    *hostile_scenarios.SCENARIOS,
 ]
 
 
@@ -446,6 +460,11 @@ class Test:
         self.sample = args.sample
         self.work = tempfile.mkdtemp(prefix="pelo-e2e-")
         self.display = None
+        # What the hostile-input scenarios need of this harness.
+        self.failure = Failure
+        self.wait_for = wait_for
+        self.language_source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                            "resources", "lang", "Pelo_00000a.lng")
         frames_folder = os.path.join(self.work, "frames")
         background = "%02x%02x%02x" % BACKGROUND_RGB
         painted = json.loads(subprocess.run(
@@ -460,12 +479,12 @@ class Test:
         if len(self.composites) < 3 or len({c.data for c in self.composites}) != len(painted):
             raise Failure("the sample needs at least three frames that all look different")
 
-    def run(self, argument=None, auto_play=True):
+    def run(self, argument=None, auto_play=True, **options):
         test = self
 
         class Running:
             def __enter__(self):
-                self.pelo = Pelo(test, argument, auto_play)
+                self.pelo = Pelo(test, argument, auto_play, **options)
                 return self.pelo
 
             def __exit__(self, *exc):
