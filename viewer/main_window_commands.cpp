@@ -18,6 +18,7 @@
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "gif/sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
@@ -64,6 +65,12 @@ QImage ShownPictureForCopy(TPictureControl& Preview, TGraphic& Graphic, TColor B
         if (shown == nullptr)
             return {};
         if (animating)
+            return shown->Image();
+        // A first frame that covers the screen with no transparent pixel leaves no background
+        // showing: its own (palettised) bitmap is the picture.
+        const TGIFSubImage& first = gif->FrameList().Frame(0);
+        if (!first.HasTransparency() && first.Left() == 0 && first.Top() == 0 &&
+            first.Width() == shown->Width() && first.Height() == shown->Height())
             return shown->Image();
         return DrawnOnBackground(Graphic, shown->Width(), shown->Height(), Back);
     }

@@ -169,6 +169,36 @@ TEST_F(CopyTest, CopiesThePictureOnScreenInEveryPlaybackState) {
     EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
+TEST_F(CopyTest, EveryKindCopiesThePictureOnScreen) {
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    picture.setPixel(1, 1, qRgb(200, 10, 30));
+    const auto saved = [&](const QString& Name, const char* Format) {
+        const QString path = dir_.filePath(Name);
+        EXPECT_TRUE(picture.save(path, Format)) << Name.toStdString();
+        return path;
+    };
+    const struct {
+        QString Path;
+        TPictureKind Kind;
+    } cases[] = {
+        // A frame that covers the screen, and one that leaves the background beside it.
+        {Write(QStringLiteral("whole.gif"), MakeGif(1, 1, {{0, 0, 2}})), pkGif},
+        {Write(QStringLiteral("part.gif"), MakeGif(3, 2, {{1, 0, 3}})), pkGif},
+        {saved(QStringLiteral("picture.bmp"), "BMP"), pkBitmap},
+        {saved(QStringLiteral("picture.jpg"), "JPG"), pkJpeg},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        window_->OpenPicture(c.Path);
+        ASSERT_EQ(window_->Kind(), c.Kind);
+        const QImage screen = OnScreen().convertToFormat(QImage::Format_RGB32);
+        window_->actionCopyImage->trigger();
+        EXPECT_EQ(ClipboardPicture().convertToFormat(QImage::Format_RGB32), screen);
+    }
+    EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
 TEST_F(CopyTest, TheClipboardKeepsThePictureOfTheMomentAndEncodesItWhenAsked) {
     window_->OpenPicture(Write(QStringLiteral("four.gif"), FourFrames()));
     ASSERT_EQ(window_->Kind(), pkAnimatedGif);
