@@ -27,8 +27,8 @@ class TGraphic;
 class TLazyMimeData;
 
 // The most pixels a picture offered as PNG may have: 2^29, whose 32-bit pixels fill the largest
-// bitmap (MaxBitmapBytes). The encoder and the programs that paste it work on such pixels; a larger
-// picture could not be read back, not even by this program.
+// bitmap this program makes (MaxBitmapBytes). Encoding and pasting work on such pixels; a larger
+// picture is refused when copied rather than failing later, unseen, when a program asks for it.
 inline constexpr int64_t ClipboardPicturePixelLimit = int64_t{1} << 29;
 
 class TClipboard {
