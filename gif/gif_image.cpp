@@ -8,6 +8,7 @@
 #include "gif/color/cube_palette.h"
 #include "gif/color/reduce_colors.h"
 #include "gif/frame_drawing.h"
+#include "gif/gif_clipboard.h"
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
 #include "gif/painter.h"
@@ -548,16 +549,7 @@ void TGIFImage::SaveToClipboardFormat(TClipboardFormat& Format, TClipboardData& 
     if (Empty())
         return;
     GetCompositeBitmap()->SaveToClipboardFormat(Format, Data, Palette);
-    TClipboardData file;
-    try {
-        TMemoryStream stream;
-        SaveToStream(stream);
-        file = stream.TakeBytes();
-    } catch (const std::bad_alloc&) {
-        // No memory for the file: only the bitmap is offered.
-        return;
-    }
-    if (!Clipboard().SetData(GIFClipboardFormat, file))
+    if (!OfferGIFFile(*this))
         throw GIFException(GIFMessages::ClipboardStoreFailed);
 }
 

@@ -96,7 +96,7 @@ public:
                   int ReductionBits);
 
     // Clipboard. Saving fills the block of the picture being shown (the bitmap format) and in
-    // addition places the whole GIF file on the clipboard under GIFClipboardFormat; an empty image
+    // addition offers the whole GIF file under GIFClipboardFormat (see OfferGIFFile); an empty image
     // leaves everything as it is. Loading takes a GIF file block or a bitmap; an empty Data is
     // looked up on the clipboard. Anything else raises "Unsupported clipboard format".
     void LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData& Data,

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "platform/bitmap.h"
+#include "platform/clipboard_mime_data.h"
 #include "platform/exceptions.h"
 
 namespace {
@@ -42,6 +43,21 @@ TClipboardData FromByteArray(const QByteArray& Bytes) {
     return TClipboardData(begin, begin + Bytes.size());
 }
 
+// Qt's PNG writer maps quality to the deflate level: 80 gives level 1, which wrote an 8000 x 8000
+// photograph six times faster than the default level (7 s instead of 43 s) for a file a fifth
+// larger; a paste should not wait for the last few percent.
+constexpr int PngQuality = 80;
+
+// Picture as PNG; empty when it cannot be written.
+QByteArray EncodePng(const QImage& Picture) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (Picture.isNull() || !Picture.save(&buffer, "PNG", PngQuality))
+        return {};
+    return png;
+}
+
 // The device-independent image of the bitmap format as PNG; empty when it is not a valid image.
 QByteArray BitmapBlockToPng(const TClipboardData& Data) {
     TBitmap bitmap;
@@ -50,12 +66,7 @@ QByteArray BitmapBlockToPng(const TClipboardData& Data) {
     } catch (const Exception&) {
         return {};
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (bitmap.Empty() || !bitmap.Image().save(&buffer, "PNG"))
-        return {};
-    return png;
+    return bitmap.Empty() ? QByteArray() : EncodePng(bitmap.Image());
 }
 
 // An image as the bitmap format's block: palettised images keep their indices and colours,
@@ -78,9 +89,7 @@ TClipboardData ImageToBitmapBlock(const QImage& Image) {
 
 TClipboard::TClipboard() = default;
 
-TClipboard::~TClipboard() {
-    delete pending_;
-}
+TClipboard::~TClipboard() = default;
 
 std::string TClipboard::MimeType(TClipboardFormat Format) {
     if (Format == cfBitmap)
@@ -101,40 +110,77 @@ void TClipboard::Open() {
 void TClipboard::Close() {
     if (openCount_ == 0 || --openCount_ > 0)
         return;
-    QMimeData* gathered = pending_;
-    pending_ = nullptr;
+    std::unique_ptr<TLazyMimeData> gathered = std::move(pending_);
     QClipboard* clipboard = SystemClipboard();
     if (gathered && clipboard)
-        clipboard->setMimeData(gathered); // the clipboard takes it over
-    else
-        delete gathered;
+        clipboard->setMimeData(gathered.release()); // the clipboard takes it over
 }
 
 void TClipboard::Clear() {
-    delete pending_;
-    pending_ = nullptr;
+    pending_.reset();
     if (QClipboard* clipboard = SystemClipboard())
         clipboard->clear();
 }
 
-bool TClipboard::SetData(TClipboardFormat Format, const TClipboardData& Data) {
+void TClipboard::Abandon() {
+    pending_.reset();
+    openCount_ = 0;
+}
+
+bool TClipboard::Place(TClipboardFormat Format, const std::function<void(TLazyMimeData&)>& Add) {
     QClipboard* clipboard = SystemClipboard();
-    const std::string mimeType = MimeType(Format);
-    if (!clipboard || mimeType.empty())
+    if (!clipboard || MimeType(Format).empty())
+        return false;
+    if (IsOpen()) {
+        if (!pending_)
+            pending_ = std::make_unique<TLazyMimeData>();
+        Add(*pending_);
+        return true;
+    }
+    auto content = std::make_unique<TLazyMimeData>();
+    Add(*content);
+    clipboard->setMimeData(content.release());
+    return true;
+}
+
+bool TClipboard::SetData(TClipboardFormat Format, const TClipboardData& Data) {
+    if (!SystemClipboard() || MimeType(Format).empty())
         return false;
     const QByteArray bytes = Format == cfBitmap ? BitmapBlockToPng(Data) : ToByteArray(Data);
     if (bytes.isEmpty())
         return false;
-    if (IsOpen()) {
-        if (!pending_)
-            pending_ = new QMimeData;
-        pending_->setData(QString::fromStdString(mimeType), bytes);
-        return true;
-    }
-    auto* content = new QMimeData;
-    content->setData(QString::fromStdString(mimeType), bytes);
-    clipboard->setMimeData(content);
-    return true;
+    const QString type = QString::fromStdString(MimeType(Format));
+    return Place(Format, [&](TLazyMimeData& Content) { Content.OfferBytes(type, bytes); });
+}
+
+bool TClipboard::SetDataLater(TClipboardFormat Format, std::function<TClipboardData()> Produce) {
+    const QString type = QString::fromStdString(MimeType(Format));
+    return Place(Format, [&](TLazyMimeData& Content) {
+        Content.Offer(type, [Format, produce = std::move(Produce)] {
+            const TClipboardData data = produce();
+            return Format == cfBitmap ? BitmapBlockToPng(data) : ToByteArray(data);
+        });
+    });
+}
+
+void TClipboard::CheckPictureSize(int Width, int Height) {
+    if (int64_t{Width} * Height <= ClipboardPicturePixelLimit)
+        return;
+    throw EInvalidGraphicOperation(QStringLiteral("The picture (%1 x %2 px) is too large to copy "
+                                                  "to the clipboard as PNG")
+                                       .arg(Width)
+                                       .arg(Height)
+                                       .toStdString());
+}
+
+bool TClipboard::SetPicture(const QImage& Picture) {
+    CheckPictureSize(Picture.width(), Picture.height());
+    if (Picture.isNull())
+        return false;
+    return Place(cfBitmap, [&](TLazyMimeData& Content) {
+        Content.Offer(QLatin1String(PngMimeType),
+                      [snapshot = Picture] { return EncodePng(snapshot); });
+    });
 }
 
 std::optional<TClipboardData> TClipboard::GetData(TClipboardFormat Format) const {
@@ -186,8 +232,7 @@ void TClipboard::Assign(TGraphic& Graphic) {
         if (!data.empty() && !SetData(format, data))
             throw EInvalidGraphic("Failed to place the picture on the clipboard");
     } catch (...) {
-        delete pending_;
-        pending_ = nullptr;
+        pending_.reset();
         Close();
         throw;
     }

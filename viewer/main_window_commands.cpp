@@ -1,5 +1,7 @@
 // The user's commands beside playback and layout: open, copy, drop, double clicks, about,
 // preferences and the minimum window size; the pick-colour release.
+#include <new>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -11,12 +13,17 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "gif/draw_flags.h"
+#include "gif/gif_clipboard.h"
 #include "gif/gif_defaults.h"
+#include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "gif/sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
 #include "platform/exceptions.h"
+#include "platform/pictures/jpeg_image.h"
 #include "settings/form_config.h"
 #include "support/about_box.h"
 #include "support/drop_file_panel.h"
@@ -31,6 +38,51 @@
 #include "widgets/screen_color_picker.h"
 #include "widgets/status_panels.h"
 #include "widgets/tag_action.h"
+
+namespace {
+
+// Graphic drawn as the picture control draws it, on Back, at Width x Height.
+QImage DrawnOnBackground(TGraphic& Graphic, int Width, int Height, TColor Back) {
+    TClipboard::CheckPictureSize(Width, Height);
+    TBitmap bitmap(Width, Height, pf24bit);
+    bitmap.Canvas().Brush().Color = Back;
+    bitmap.Canvas().FillRect({0, 0, Width, Height});
+    bitmap.Canvas().StretchDraw({0, 0, Width, Height}, Graphic);
+    return bitmap.Image();
+}
+
+// What the picture control shows of Graphic at the picture's own size: a stepped frame, the
+// composite an animation paints, else the picture on the background colour. Pixels that need no
+// background are handed over as they are (QImage shares them), not drawn again.
+QImage ShownPictureForCopy(TPictureControl& Preview, TGraphic& Graphic, TColor Back) {
+    if (!Preview.Overlay().isNull())
+        return Preview.Overlay();
+    if (auto* gif = dynamic_cast<TGIFImage*>(&Graphic)) {
+        // Animating, the image shows the composite its painter paints; otherwise it draws its
+        // first frame straight onto the control, where transparent pixels show the background.
+        const bool animating = (gif->DrawFlags() & dfAnimate) && gif->FrameList().ItemCount() > 1;
+        const TBitmap* shown = gif->GetCompositeBitmap();
+        if (shown == nullptr)
+            return {};
+        if (animating)
+            return shown->Image();
+        // A first frame that covers the screen with no transparent pixel leaves no background
+        // showing: its own (palettised) bitmap is the picture.
+        const TGIFSubImage& first = gif->FrameList().Frame(0);
+        if (!first.HasTransparency() && first.Left() == 0 && first.Top() == 0 &&
+            first.Width() == shown->Width() && first.Height() == shown->Height())
+            return shown->Image();
+        return DrawnOnBackground(Graphic, shown->Width(), shown->Height(), Back);
+    }
+    const TBitmap* pixels = dynamic_cast<TBitmap*>(&Graphic);
+    if (const auto* jpeg = dynamic_cast<TJPEGImage*>(&Graphic))
+        pixels = jpeg->Bitmap();
+    if (pixels != nullptr && !pixels->Transparent() && !pixels->Image().hasAlphaChannel())
+        return pixels->Image();
+    return DrawnOnBackground(Graphic, Graphic.Width(), Graphic.Height(), Back);
+}
+
+} // namespace
 
 void TformPelo::actionOpenFilePreviewExecute(QObject* Sender) {
     actionOpenFile->setChecked(true);
@@ -95,23 +147,32 @@ void TformPelo::actionCopyImageExecute() {
     TGraphic* graphic = imagePreview->Picture().Graphic();
     if (graphic == nullptr)
         return;
-    if (FKind == pkAnimatedGif || FKind == pkGif) {
-        FWasPlaying = FPlaying;
-        SetPlaying(false);
-        try {
-            // The shown picture as a bitmap, and the whole file under "GIF Image".
-            Clipboard().Assign(*FGif);
-        } catch (const Exception&) {
-        }
-        SetPlaying(FWasPlaying);
+    const bool gif = (FKind == pkAnimatedGif || FKind == pkGif) && FGif != nullptr;
+    if (!gif && FKind != pkJpeg && FKind != pkBitmap && FKind != pkEnhancedMetafile &&
+        FKind != pkMetafile)
         return;
-    }
-    if (FKind == pkJpeg || FKind == pkBitmap || FKind == pkEnhancedMetafile ||
-        FKind == pkMetafile) {
-        // Every kind offers its picture as a bitmap.
-        TBitmap bitmap(graphic->Width(), graphic->Height(), pf24bit);
-        bitmap.Canvas().StretchDraw({0, 0, graphic->Width(), graphic->Height()}, *graphic);
-        Clipboard().Assign(bitmap);
+    // Nothing is encoded here: the clipboard keeps the picture and the GIF as they are now and
+    // writes them when a program asks for them, so that the window answers at once also for a
+    // huge picture. The picture is never paused for it: only this thread draws on it.
+    TClipboard& clipboard = Clipboard();
+    clipboard.Open();
+    try {
+        if (!clipboard.SetPicture(ShownPictureForCopy(*imagePreview, *graphic, FBackColor)))
+            throw EInvalidGraphic("Failed to place the picture on the clipboard");
+        if (gif && !OfferGIFFile(*FGif))
+            throw GIFException(GIFMessages::ClipboardStoreFailed);
+        clipboard.Close();
+    } catch (const EAbort&) {
+        clipboard.Abandon();
+    } catch (const Exception& error) {
+        clipboard.Abandon();
+        ShowError({QString::fromStdString(error.Message())});
+    } catch (const std::bad_alloc&) {
+        clipboard.Abandon();
+        ShowError({QStringLiteral("Out of memory")});
+    } catch (const std::exception& error) {
+        clipboard.Abandon();
+        ShowError({QString::fromLocal8Bit(error.what())});
     }
 }
 

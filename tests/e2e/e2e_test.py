@@ -380,6 +380,46 @@ def copy_to_clipboard(test):
                 raise Failure(f"{target} from the clipboard reads as {size!r}, not {expected}")
 
 
+def clipboard_png(pelo):
+    """The clipboard's image/png as an Image, or None while it holds none."""
+    data = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-o"],
+                          env=pelo.env, capture_output=True, timeout=5).stdout
+    if not data.startswith(b"\x89PNG"):
+        return None
+    path = os.path.join(pelo.folder, "clip.png")
+    with open(path, "wb") as f:
+        f.write(data)
+    return read_png(path)
+
+
+def copy_after_steps(test):
+    """A copy takes the frame the window shows after each step, pixel for pixel."""
+    last = len(test.composites) - 1
+    with test.run(test.sample) as pelo:
+        pelo.wait_main_window()
+        pelo.keys("ctrl+p")
+        for key, frame in (("End", last), ("ctrl+Left", last - 1), ("Home", 0),
+                           ("ctrl+Right", 1), ("ctrl+Right", 2)):
+            pelo.keys(key)
+            pelo.wait_frame(f"after {key}", frame)
+            pelo.keys("ctrl+c")
+            expected = test.composites[frame]
+            copied = []
+
+            def probe():
+                copied.append(clipboard_png(pelo))
+                got = copied[-1]
+                return got is not None and (got.width, got.height, got.data) == (
+                    expected.width, expected.height, expected.data)
+            try:
+                wait_for(f"frame {frame} on the clipboard", probe, timeout=5)
+            except Failure:
+                shown = [index for index, composite in enumerate(test.composites)
+                         if copied[-1] is not None and copied[-1].data == composite.data]
+                raise Failure(f"after {key} the window shows frame {frame}, the clipboard "
+                              f"holds {shown or 'another picture'}")
+
+
 def preferences_window(test):
     with test.run(test.sample, auto_play=False) as pelo:
         pelo.wait_main_window()
@@ -445,6 +485,7 @@ SCENARIOS = [
     ("play and pause", play_and_pause),
     ("frame keys", frame_keys),
     ("copy to clipboard", copy_to_clipboard),
+    ("copy after frame steps", copy_after_steps),
     ("preferences window", preferences_window),
     ("bad file", bad_file),
     ("Ctrl+Q", quit_key),
