@@ -20,6 +20,9 @@
 
 namespace {
 
+// A part of the first-run question that shows it was asked.
+const QString FirstRunQuestion = QStringLiteral("\"Open With\" menu of Gif files?");
+
 class FormConfigTest : public TSettingsFolderTest {
 protected:
     void SetUp() override {
@@ -59,7 +62,8 @@ protected:
 
 TEST_F(FormConfigTest, FirstRunSavesTheDesignStatesAndAsksTheQuestion) {
     Form().LoadSettings();
-    EXPECT_TRUE(Log().contains("Do you wish to make Pelo the default viewer for Gif files?"));
+    EXPECT_TRUE(Log().contains(
+        "Do you wish to add \"View with Pelo\" to the \"Open With\" menu of Gif files?"));
 
     const TIniFile File = Ini();
     const std::map<QString, int> Main{
@@ -95,7 +99,7 @@ TEST_F(FormConfigTest, ExistingFileWithoutKeysGivesTheFileDefaults) {
     FMain.FZoom = zmFitHeight;
     FMain.FComments = false;
     Form().LoadSettings();
-    EXPECT_FALSE(Log().contains("default viewer"));
+    EXPECT_FALSE(Log().contains(FirstRunQuestion));
     TformConfig& F = Form();
     EXPECT_TRUE(F.checkBoxStatusBar->isChecked());
     EXPECT_TRUE(F.checkBoxShowHints->isChecked());
@@ -177,7 +181,7 @@ TEST_F(FormConfigTest, GarbageSettingsFileGivesEveryDefaultAndKeepsItsBytes) {
     WriteFile(IniName(), Garbage);
     TformConfig& F = Form();
     F.LoadSettings();
-    EXPECT_FALSE(Log().contains("default viewer")); // the file exists: no first run
+    EXPECT_FALSE(Log().contains(FirstRunQuestion)); // the file exists: no first run
     EXPECT_FALSE(F.checkBoxAutoCenter->isChecked());
     EXPECT_TRUE(F.checkBoxSetSizeToImage->isChecked());
     EXPECT_TRUE(F.checkBoxLoop->isChecked());
@@ -288,7 +292,7 @@ TEST_F(FormConfigTest, FailedSaveIsReportedAndKeepsSaveEnabled) {
     WriteCfg("[Main]\nUserPath=" + QFile::encodeName(FRoot.filePath("missing")) + "\n");
     TformConfig& F = Form();
     F.LoadSettings(); // no file, and it cannot be created: no question, no first save
-    EXPECT_FALSE(Log().contains("default viewer"));
+    EXPECT_FALSE(Log().contains(FirstRunQuestion));
     F.checkBoxLoop->setChecked(false);
     F.buttonSaveClick();
     EXPECT_TRUE(Log().contains("Unable to write to " + FRoot.filePath("missing") + "/pelo.ini"));
@@ -317,7 +321,7 @@ TEST_F(FormConfigTest, SettingsFileInAFolderWithWildcardCharactersCounts) {
     TKx_App::SetExecutablePathForTesting(Folder + "/pelo");
     WriteFile(Folder + "/pelo.ini", "[Main]\nLoop=0\n");
     Form().LoadSettings();
-    EXPECT_FALSE(Log().contains("default viewer"));
+    EXPECT_FALSE(Log().contains(FirstRunQuestion));
     EXPECT_FALSE(Form().checkBoxLoop->isChecked());
 }
 
