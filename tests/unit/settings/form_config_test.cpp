@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +15,7 @@
 #include <QRadioButton>
 
 #include "fake_main_window.h"
+#include "platform/atomic_file_writer.h"
 #include "platform/ini_file.h"
 #include "settings/form_config.h"
 #include "settings/kx_app.h"
@@ -313,6 +318,100 @@ TEST_F(FormConfigTest, EndOfRunSavesOnlyWhenAsked) {
     Form().FormDestroy();
     EXPECT_FALSE(Ini().ReadBool("Main", "Loop", true));
     EXPECT_TRUE(Ini().ReadBool("Main", "SaveOnExit", false));
+}
+
+// Makes the Nth replacement of a settings file from now on fail as a killed run would leave it:
+// after the new content is complete and before it takes the old one's place.
+class TFailingCommit {
+public:
+    explicit TFailingCommit(int Failing) {
+        TIniFile::SetBeforeCommitHookForTesting([this, Failing] {
+            if (++FCommits == Failing)
+                throw EIniFileException("interrupted");
+        });
+    }
+    ~TFailingCommit() { TIniFile::SetBeforeCommitHookForTesting(nullptr); }
+    TFailingCommit(const TFailingCommit&) = delete;
+    TFailingCommit& operator=(const TFailingCommit&) = delete;
+
+private:
+    int FCommits = 0;
+};
+
+TEST_F(FormConfigTest, FirstRunNeverLeavesAnEmptySettingsFile) {
+    // Whichever write of the first run fails, there is no file or a whole one.
+    for (const int Failing : {1, 2}) {
+        QFile::remove(IniName());
+        FForm.reset();
+        {
+            const TFailingCommit Fail(Failing);
+            Form().LoadSettings();
+        }
+        const QFileInfo Info(IniName());
+        if (!Info.exists())
+            continue;
+        EXPECT_GT(Info.size(), 0) << "write " << Failing;
+        EXPECT_EQ(Ini().ReadString("Main", "Language", ""), "Internal (English)")
+            << "write " << Failing;
+        EXPECT_EQ(Ini().ReadInteger("Toolbar", "Zoom", -1), 0) << "write " << Failing;
+    }
+}
+
+TEST_F(FormConfigTest, ASaveStoppedAnywhereLeavesTheOldOrTheNewSettingsWhole) {
+    WriteFile(IniName(), "[Main]\nLoop=1\nAutoPlay=1\nStatusBar=1\n[ShellExt]\ngif=0\n");
+    const QByteArray Old = ReadFile(IniName());
+    Form().LoadSettings();
+    Form().checkBoxAutoSave->setChecked(true);
+    Form().checkBoxLoop->setChecked(false);
+    Form().checkBoxAutoPlay->setChecked(false);
+    Form().checkBoxStatusBar->setChecked(false);
+    for (const int Failing : {1, 2, 3, 5, 10}) {
+        {
+            const TFailingCommit Fail(Failing);
+            try {
+                Form().SaveSettings();
+            } catch (const EIniFileException&) {
+            }
+        }
+        const QByteArray Now = ReadFile(IniName());
+        if (Now == Old)
+            continue;
+        const TIniFile File = Ini();
+        for (const char* Key : {"Loop", "AutoPlay", "StatusBar"})
+            EXPECT_EQ(File.ReadInteger("Main", Key, -1), 0) << Key << ", write " << Failing;
+        EXPECT_EQ(File.ReadInteger("Main", "SaveOnExit", -1), 1) << "write " << Failing;
+        EXPECT_EQ(File.ReadInteger("Toolbar", "Zoom", -1), 0) << "write " << Failing;
+        WriteFile(IniName(), Old);
+    }
+}
+
+TEST_F(FormConfigTest, TemporariesOfAKilledSaveAreRemovedAtTheNextStart) {
+    WriteFile(IniName(), "[Main]\nLoop=1\n");
+    // A save killed after its temporary file was written, as kill -9 does.
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        TIniFile::SetBeforeCommitHookForTesting([] { ::raise(SIGKILL); });
+        TIniFile(IniName()).WriteBool("Main", "Loop", false);
+        ::_exit(0);
+    }
+    ASSERT_GT(Child, 0);
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFSIGNALED(Status));
+    const QDir Folder(ExeFolder());
+    const QStringList Left = Folder.entryList({".pelo.ini.*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(Left.size(), 1);
+    // Files that only look alike, and a temporary of a writer still at work, stay.
+    const QStringList Kept{
+        ".pelo.ini.bak", ".pelo.ini." + QString::number(::getpid()) + ".Ab3dEf7h", ".pelo.ini.swp"};
+    for (const QString& Name : Kept)
+        WriteFile(Folder.filePath(Name), "x");
+
+    Form().LoadSettings();
+    EXPECT_FALSE(Folder.exists(Left.front()));
+    for (const QString& Name : Kept)
+        EXPECT_TRUE(Folder.exists(Name)) << Name.toStdString();
+    EXPECT_TRUE(Form().checkBoxLoop->isChecked());
 }
 
 TEST_F(FormConfigTest, SettingsFileInAFolderWithWildcardCharactersCounts) {
