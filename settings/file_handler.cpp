@@ -7,7 +7,7 @@
 
 namespace {
 
-// Enough for a desktop to look up its default; a hung helper must not hold the window long.
+// Enough for a desktop to look up its default; a query that hangs must not hold the window long.
 constexpr int QueryTimeoutMs = 3000;
 
 // The desktop entry xdg-mime names for MimeType; empty when none or no answer in time.
