@@ -1,20 +1,27 @@
 #include "platform/atomic_file_writer.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 
 // As many links as the system itself follows before giving up with ELOOP.
 constexpr int MaxLinkDepth = 40;
+// A temporary file this old is left over whoever wrote it: no write takes a minute.
+constexpr time_t StaleAfterSeconds = 60;
+constexpr int RandomSuffixLength = 8;
 // Attempts at a free temporary name; each collision is one in 62^8 unless someone races us.
 constexpr int MaxNameAttempts = 100;
 
@@ -71,7 +78,7 @@ private:
 QByteArray RandomSuffix() {
     static constexpr char Letters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray Suffix(8, '\0');
+    QByteArray Suffix(RandomSuffixLength, '\0');
     for (char& C : Suffix)
         C = Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
     return Suffix;
@@ -80,8 +87,10 @@ QByteArray RandomSuffix() {
 // Creates a hidden file beside Target with a name no other file has; the descriptor, or -1 with
 // errno set.
 int CreateTemporary(const QFileInfo& Target, mode_t Mode, TTemporaryName& Name) {
-    const QByteArray Prefix =
-        QFile::encodeName(Target.absolutePath() + "/." + Target.fileName() + ".");
+    // The process id lets the next start tell a temporary of a killed writer from one being
+    // written right now.
+    const QByteArray Prefix = QFile::encodeName(Target.absolutePath() + "/." + Target.fileName() +
+                                                "." + QString::number(::getpid()) + ".");
     for (int Attempt = 0; Attempt < MaxNameAttempts; ++Attempt) {
         const QByteArray Candidate = Prefix + RandomSuffix();
         const int Descriptor =
@@ -105,7 +114,55 @@ void SyncFolder(const QFileInfo& Target) {
         ::fsync(Folder.Get());
 }
 
+// The file a chain of links ends at; still a link when the chain is too long.
+QFileInfo FollowLinks(QFileInfo Target) {
+    for (int Depth = 0; Depth < MaxLinkDepth && Target.isSymLink(); ++Depth)
+        Target = QFileInfo(Target.symLinkTarget());
+    return Target;
+}
+
+// Whether the writer of a temporary file may still be at work: its process id (empty in names
+// without one) and its age tell.
+bool WriterMayBeAlive(const QString& ProcessId, const struct stat& Info) {
+    if (std::time(nullptr) - Info.st_mtime > StaleAfterSeconds)
+        return false;
+    if (ProcessId.isEmpty())
+        return true; // no process to ask: only its age tells
+    bool Valid = false;
+    const pid_t Writer = static_cast<pid_t>(ProcessId.toLong(&Valid));
+    if (!Valid || Writer <= 0)
+        return false;
+    return ::kill(Writer, 0) == 0 || errno == EPERM;
+}
+
 } // namespace
+
+int RemoveStaleTemporaries(const QString& Path) {
+    QFileInfo Target(Path);
+    if (Target.isSymLink())
+        Target = FollowLinks(Target);
+    const QRegularExpression Pattern(QStringLiteral("^\\.%1\\.(?:([0-9]+)\\.)?[A-Za-z0-9]{%2}$")
+                                         .arg(QRegularExpression::escape(Target.fileName()),
+                                              QString::number(RandomSuffixLength)));
+    const QDir Folder(Target.absolutePath());
+    int Removed = 0;
+    // No name filter: a wildcard in the target's name would widen it.
+    for (const QString& Name : Folder.entryList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch Match = Pattern.match(Name);
+        if (!Match.hasMatch())
+            continue;
+        const QByteArray FullName = QFile::encodeName(Folder.filePath(Name));
+        struct stat Info {};
+        if (::lstat(FullName.constData(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
+            Info.st_uid != ::getuid())
+            continue;
+        if (WriterMayBeAlive(Match.captured(1), Info))
+            continue;
+        if (::unlink(FullName.constData()) == 0)
+            ++Removed;
+    }
+    return Removed;
+}
 
 bool WriteAllBytes(int Descriptor, QByteArrayView Bytes) {
     const char* Data = Bytes.data();
@@ -126,15 +183,21 @@ bool WriteAllBytes(int Descriptor, QByteArrayView Bytes) {
 std::optional<TFileWriteError> WriteFileAtomically(const QString& Path, QByteArrayView Bytes,
                                                    const TAtomicWriteOptions& Options) {
     QFileInfo Target(Path);
-    for (int Depth = 0; Target.isSymLink(); ++Depth) {
-        if (Depth == MaxLinkDepth)
+    const bool IsLink = Target.isSymLink();
+    if (IsLink && Options.SymbolicLinks != TSymbolicLinkPolicy::Replace) {
+        Target = FollowLinks(Target);
+        if (Target.isSymLink())
             return Failure(Path, SystemReason(ELOOP));
-        Target = QFileInfo(Target.symLinkTarget());
+        if (!Target.exists() && Options.SymbolicLinks == TSymbolicLinkPolicy::FollowToExistingFile)
+            return Failure(Path, QStringLiteral("is a link to a missing file"));
     }
-    if (Target.isDir())
+    const bool ReplacingLink = IsLink && Options.SymbolicLinks == TSymbolicLinkPolicy::Replace;
+    if (ReplacingLink) {
+        // Only the link's own place matters: what it names is never opened.
+    } else if (Target.isDir())
         return Failure(Path, QStringLiteral("is a folder"));
 
-    if (Target.exists() && !Target.isFile()) {
+    if (!ReplacingLink && Target.exists() && !Target.isFile()) {
         if (!Options.WriteSpecialFilesDirectly)
             return Failure(Path, QStringLiteral("is not a regular file"));
         TDescriptor Device(
@@ -146,7 +209,7 @@ std::optional<TFileWriteError> WriteFileAtomically(const QString& Path, QByteArr
 
     const QByteArray FinalName = QFile::encodeName(Target.absoluteFilePath());
     struct stat Existing {};
-    const bool Replacing = ::stat(FinalName.constData(), &Existing) == 0;
+    const bool Replacing = !ReplacingLink && ::stat(FinalName.constData(), &Existing) == 0;
     // A new file is created as open() creates any (0666 less the umask, default ACLs applied);
     // a replacement stays private until it has the old file's bits.
     TTemporaryName Temporary;

@@ -22,6 +22,18 @@ struct TFileWriteError {
     QString Message() const { return Path + QStringLiteral(": ") + Reason; }
 };
 
+// What a write does when Path is a symbolic link.
+enum class TSymbolicLinkPolicy {
+    // The file the link names is replaced and the link kept; a link to nothing gets its target.
+    Follow,
+    // As Follow, but a link to nothing is refused: the write never makes a file where a link
+    // points that the program did not choose.
+    FollowToExistingFile,
+    // The link itself is replaced by the new file; whatever it named is left alone. For the
+    // program's own files, which no one links elsewhere on purpose.
+    Replace,
+};
+
 struct TAtomicWriteOptions {
     // A device or a pipe cannot be replaced by renaming a file over it (and must not be). When
     // set, such a target is opened and written directly (a pipe waits for its reader); otherwise
@@ -30,13 +42,23 @@ struct TAtomicWriteOptions {
     // Runs once the temporary file is complete and before it replaces the target. An exception
     // it throws removes the temporary file and propagates; the target is untouched.
     std::function<void()> BeforeRename;
+    TSymbolicLinkPolicy SymbolicLinks = TSymbolicLinkPolicy::Follow;
 };
 
-// Replaces the file at Path by Bytes. A symbolic link is followed: the file it names is replaced
-// and the link kept. An existing file keeps its permission bits; a new one gets those the umask
-// allows. Returns no value on success, the failure otherwise (no temporary file is left then).
+// Replaces the file at Path by Bytes; a symbolic link is treated as Options.SymbolicLinks says.
+// The temporary file is named "." + the target's name + "." + the writer's process id + "." + eight
+// random letters and digits, which RemoveStaleTemporaries recognises. An existing file keeps its
+// permission bits; a new one gets those the umask allows. Returns no value on success, the failure
+// otherwise (no temporary file is left then).
 std::optional<TFileWriteError> WriteFileAtomically(const QString& Path, QByteArrayView Bytes,
                                                    const TAtomicWriteOptions& Options = {});
+
+// Removes the temporary files a write to Path left behind when its process was killed: files
+// beside Path named as WriteFileAtomically names them (also without the process id, as earlier
+// versions named them), regular files of this user, whose writer process is gone or that are older
+// than a minute. A symbolic link at Path is followed, as temporaries are made beside the target.
+// Returns how many were removed.
+int RemoveStaleTemporaries(const QString& Path);
 
 // Writes every byte to Descriptor, going on after short and interrupted writes; false (errno
 // set) on failure.

@@ -159,6 +159,37 @@ bool ParseDigits(QStringView Digits, int Base, quint64 Limit, quint64& Value) {
     return true;
 }
 
+// Sets one key's value in Content, as a write of that key alone would.
+void SetValue(QByteArray& Content, const QString& Section, const QString& Ident,
+              const QString& Value) {
+    const std::vector<TParsedLine> Lines = ParseLines(Content);
+    const QByteArray Break = LineBreakOf(Content);
+    const QByteArray KeyLine = SingleLine(Ident) + '=' + SingleLine(Value);
+
+    const std::optional<TSectionRange> Range = FindSection(Lines, Section);
+    if (!Range) {
+        if (!Content.isEmpty() && !Content.endsWith('\n'))
+            Content += Break;
+        Content += '[' + SingleLine(Section) + ']' + Break + KeyLine + Break;
+    } else if (const std::optional<size_t> Key = FindKey(Lines, *Range, Ident)) {
+        // Only the value changes: the key keeps its spelling and indentation.
+        const TParsedLine& Line = Lines[*Key];
+        Content.replace(Line.AfterEquals, Line.Line.End - Line.AfterEquals, SingleLine(Value));
+    } else {
+        // After the section's last key, so that blank lines and comments before the next
+        // section stay where they are.
+        size_t Last = Range->Header;
+        for (size_t I = Range->Header + 1; I < Range->End; ++I)
+            if (Lines[I].Kind == TLineKind::Key)
+                Last = I;
+        const TLine& Line = Lines[Last].Line;
+        if (Line.After == Line.End) // the file's last line has no line break
+            Content.insert(Line.End, Break + KeyLine);
+        else
+            Content.insert(Line.After, KeyLine + Break);
+    }
+}
+
 } // namespace
 
 TIniFile::TIniFile(QString FileName) : FFileName(std::move(FileName)) {}
@@ -209,12 +240,13 @@ void TIniFile::WriteContent(const QByteArray& Content) {
 
     const QFileInfo Info(FFileName);
     // A file made read-only is left alone, although its folder would allow replacing it.
-    if (Info.exists() && (!Info.isFile() || !Info.isWritable()))
+    if (!Info.isSymLink() && Info.exists() && (!Info.isFile() || !Info.isWritable()))
         Fail();
     if (FCreateFolderOnWrite && !QDir().mkpath(Info.absolutePath()))
         Fail();
     TAtomicWriteOptions Options;
     Options.BeforeRename = BeforeCommitHook();
+    Options.SymbolicLinks = TSymbolicLinkPolicy::Replace;
     if (WriteFileAtomically(FFileName, Content, Options))
         Fail();
 }
@@ -247,8 +279,10 @@ bool TIniFile::ReadBool(const QString& Section, const QString& Ident, bool Defau
     return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value) {
+QByteArray TIniFile::ContentToRewrite() const {
     const QFileInfo Info(FFileName);
+    if (Info.isSymLink())
+        return {};
     if (Info.exists() && (!Info.isFile() || Info.size() > MaxFileSize))
         throw EIniFileException(
             QStringLiteral("Unable to write to %1").arg(FFileName).toStdString());
@@ -256,33 +290,17 @@ void TIniFile::WriteString(const QString& Section, const QString& Ident, const Q
     if (Info.exists() && Content.size() != Info.size())
         throw EIniFileException(
             QStringLiteral("Unable to write to %1").arg(FFileName).toStdString());
+    return Content;
+}
 
-    const std::vector<TParsedLine> Lines = ParseLines(Content);
-    const QByteArray Break = LineBreakOf(Content);
-    const QByteArray KeyLine = SingleLine(Ident) + '=' + SingleLine(Value);
+void TIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value) {
+    WriteStrings({{Section, Ident, Value}});
+}
 
-    const std::optional<TSectionRange> Range = FindSection(Lines, Section);
-    if (!Range) {
-        if (!Content.isEmpty() && !Content.endsWith('\n'))
-            Content += Break;
-        Content += '[' + SingleLine(Section) + ']' + Break + KeyLine + Break;
-    } else if (const std::optional<size_t> Key = FindKey(Lines, *Range, Ident)) {
-        // Only the value changes: the key keeps its spelling and indentation.
-        const TParsedLine& Line = Lines[*Key];
-        Content.replace(Line.AfterEquals, Line.Line.End - Line.AfterEquals, SingleLine(Value));
-    } else {
-        // After the section's last key, so that blank lines and comments before the next
-        // section stay where they are.
-        size_t Last = Range->Header;
-        for (size_t I = Range->Header + 1; I < Range->End; ++I)
-            if (Lines[I].Kind == TLineKind::Key)
-                Last = I;
-        const TLine& Line = Lines[Last].Line;
-        if (Line.After == Line.End) // the file's last line has no line break
-            Content.insert(Line.End, Break + KeyLine);
-        else
-            Content.insert(Line.After, KeyLine + Break);
-    }
+void TIniFile::WriteStrings(const std::vector<TIniValue>& Values) {
+    QByteArray Content = ContentToRewrite();
+    for (const TIniValue& Value : Values)
+        SetValue(Content, Value.Section, Value.Ident, Value.Value);
     WriteContent(Content);
 }
 
@@ -344,7 +362,8 @@ QStringList TIniFile::ReadSection(const QString& Section) const {
 }
 
 void TIniFile::EraseSection(const QString& Section) {
-    const QByteArray Content = ReadContent();
+    // Behind a link is nothing of ours to erase (a write would replace the link).
+    const QByteArray Content = QFileInfo(FFileName).isSymLink() ? QByteArray() : ReadContent();
     const std::vector<TParsedLine> Lines = ParseLines(Content);
     QByteArray Kept;
     bool Changed = false;
@@ -363,7 +382,7 @@ void TIniFile::EraseSection(const QString& Section) {
 }
 
 void TIniFile::DeleteKey(const QString& Section, const QString& Ident) {
-    QByteArray Content = ReadContent();
+    QByteArray Content = QFileInfo(FFileName).isSymLink() ? QByteArray() : ReadContent();
     const std::vector<TParsedLine> Lines = ParseLines(Content);
     const std::optional<TSectionRange> Range = FindSection(Lines, Section);
     if (!Range)

@@ -6,9 +6,14 @@
 // replaces the file atomically (a temporary file beside it renamed over it), so the file on disk is
 // always either the old or the new one, and every line the write does not touch is kept byte for
 // byte. Unreadable or malformed files read as if the key were missing.
+//
+// A symbolic link at the file's name is read through, but a write replaces the link with a file of
+// the program's own, starting empty: settings files are the program's, and a link planted there
+// must not make it overwrite, or copy, whatever the link names.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +25,13 @@
 class EIniFileException : public Exception {
 public:
     using Exception::Exception;
+};
+
+// One value of a write of many.
+struct TIniValue {
+    QString Section;
+    QString Ident;
+    QString Value;
 };
 
 class TIniFile {
@@ -48,6 +60,9 @@ public:
     void WriteString(const QString& Section, const QString& Ident, const QString& Value);
     void WriteInteger(const QString& Section, const QString& Ident, int Value);
     void WriteBool(const QString& Section, const QString& Ident, bool Value);
+    // Writes every value in one replacement of the file, in order: the file on disk holds either
+    // all of them or none, also when the program is killed half-way.
+    void WriteStrings(const std::vector<TIniValue>& Values);
 
     // Whether the section holds at least one key.
     bool SectionExists(const QString& Section) const;
@@ -70,6 +85,8 @@ public:
 
 private:
     QByteArray ReadContent() const;
+    // The content a write starts from; throws when the file is there but cannot be rewritten.
+    QByteArray ContentToRewrite() const;
     void WriteContent(const QByteArray& Content);
 
     QString FFileName;

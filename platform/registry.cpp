@@ -9,10 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringConverter>
 
+#include "platform/atomic_file_writer.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -63,10 +63,12 @@ QString EscapeDesktopValue(const QString& Text) {
     return Result;
 }
 
-bool WriteFileAtomically(const QString& FileName, const QByteArray& Content) {
-    QSaveFile File(FileName);
-    return File.open(QIODevice::WriteOnly) && File.write(Content) == Content.size() &&
-           File.commit();
+// Every write is checked to its last byte: a write cut short by a full disk or a file-size limit
+// fails and leaves the old file whole.
+bool WriteWhole(const QString& FileName, const QByteArray& Content, TSymbolicLinkPolicy Links) {
+    TAtomicWriteOptions Options;
+    Options.SymbolicLinks = Links;
+    return !WriteFileAtomically(FileName, Content, Options);
 }
 
 // The verbs the key file holds, one desktop entry each.
@@ -77,12 +79,61 @@ struct TVerbEntry {
     QStringList Canonical; // the first type of each extension, for mimeapps.list
 };
 
-// One line of mimeapps.list.
+// One line of mimeapps.list, kept as its bytes so that every line we do not change is written
+// back as it was, line break and blanks included.
 struct TListLine {
-    QByteArray Text; // without the line break
+    QByteArray Text;  // without the line break
+    QByteArray Break; // "\n", "\r\n", or empty for a last line without one
     enum { Other, Group, Key } Kind = Other;
-    QString Name;  // group or key
-    QString Value; // key value
+    QString Name;             // group or key
+    qsizetype ValueStart = 0; // of a key: where the value starts in Text, just after "="
+
+    // A key's value as written, blanks around the ids included.
+    QString RawValue() const { return QString::fromUtf8(Text.mid(ValueStart)); }
+    void SetRawValue(const QString& Value) { Text = Text.left(ValueStart) + Value.toUtf8(); }
+    // The ids of a key's value, blanks trimmed, empty ones left out.
+    QStringList Ids() const {
+        QStringList Result;
+        for (const QString& Id : RawValue().split(u';'))
+            if (!Id.trimmed().isEmpty())
+                Result += Id.trimmed();
+        return Result;
+    }
+};
+
+// The lines of mimeapps.list, inserted and removed so that taking away what was added gives back
+// the very bytes there were, also at the end of a file without a final line break.
+class TListLines {
+public:
+    std::vector<TListLine> Lines;
+    QByteArray DefaultBreak = "\n";
+
+    // Inserts Line before index At: it takes the line break of the line before it; when that
+    // line had none (it was the file's last), it gets one and the new line none.
+    void Insert(size_t At, TListLine Line) {
+        if (At == 0) {
+            Line.Break = DefaultBreak;
+        } else if (TListLine& Before = Lines[At - 1]; Before.Break.isEmpty()) {
+            Before.Break = DefaultBreak;
+            Line.Break.clear();
+        } else {
+            Line.Break = Before.Break;
+        }
+        Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(At), std::move(Line));
+    }
+    // Removes the line at At; a last line hands its line break (or the lack of one) on to the
+    // line before it, undoing what Insert did.
+    void Erase(size_t At) {
+        if (At + 1 == Lines.size() && At > 0)
+            Lines[At - 1].Break = Lines[At].Break;
+        Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(At));
+    }
+    QByteArray Content() const {
+        QByteArray Result;
+        for (const TListLine& Line : Lines)
+            Result += Line.Text + Line.Break;
+        return Result;
+    }
 };
 
 } // namespace
@@ -113,11 +164,20 @@ void SplitCommandLine(const QString& Line, QString& Program, QString& Parameters
     };
     qsizetype Pos = 0;
     if (Text.front() == u'"') {
+        // Every character may be part of a file name here; a doubled quote stands for one.
         Pos = 1;
-        while (Pos < Text.size() && Text[Pos] != u'"' && !IsStop(Text[Pos]))
+        while (Pos < Text.size()) {
+            if (Text[Pos] == u'"') {
+                if (Pos + 1 < Text.size() && Text[Pos + 1] == u'"') {
+                    Program += u'"';
+                    Pos += 2;
+                    continue;
+                }
+                ++Pos;
+                break;
+            }
             Program += Text[Pos++];
-        if (Pos < Text.size() && Text[Pos] == u'"')
-            ++Pos;
+        }
     } else {
         bool Dot = false;
         bool Folder = false;
@@ -139,6 +199,16 @@ void SplitCommandLine(const QString& Line, QString& Program, QString& Parameters
     }
     Program = Program.trimmed();
     Parameters = Text.mid(Pos).trimmed();
+}
+
+QString QuoteCommandLineProgram(const QString& Program) {
+    static const QString Reserved = QStringLiteral(" \t\"*<>?|");
+    bool NeedsQuotes = false;
+    for (QChar C : Program)
+        NeedsQuotes = NeedsQuotes || Reserved.contains(C);
+    if (!NeedsQuotes)
+        return Program;
+    return u'"' + QString(Program).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 QString QuoteExecArgument(const QString& Argument) {
@@ -220,7 +290,16 @@ bool TFileTypeRegistry::CanReadKey(const QString& Key) const {
     return QFileInfo(KeyFileName()).isReadable() && KeyExists(Key);
 }
 
+void TFileTypeRegistry::DiscardOversizedKeyFile() {
+    // Such a file reads as empty and refuses every write, so it holds nothing and would block
+    // the registration for good: it is made again from nothing.
+    const QFileInfo Info(KeyFileName());
+    if (Info.isFile() && !Info.isSymLink() && Info.size() > TIniFile::MaxFileSize)
+        QFile::remove(KeyFileName());
+}
+
 bool TFileTypeRegistry::CreateKey(const QString& Key) {
+    DiscardOversizedKeyFile();
     TIniFile Keys(KeyFileName());
     Keys.SetCreateFolderOnWrite(true);
     const QStringList Parts = NormalKey(Key).split(u'\\', Qt::SkipEmptyParts);
@@ -246,6 +325,9 @@ QString TFileTypeRegistry::ReadDefault(const QString& Key) const {
 }
 
 bool TFileTypeRegistry::WriteDefault(const QString& Key, const QString& Value) {
+    // A longer value could not be read back whole.
+    if (Value.size() > TIniFile::MaxStringLength)
+        return false;
     if (!CreateKey(Key))
         return false;
     if (ReadDefault(Key) == Value)
@@ -372,8 +454,10 @@ struct TFileTypeRegistry::TMirror {
         for (const auto& [Id, Entry] : Wanted) {
             const QString FileName = Folder + u'/' + Id;
             const QByteArray Content = DesktopFile(Entry);
+            // A link planted at our entry's name is replaced, never written through.
             QFile Existing(FileName);
-            if (Existing.open(QIODevice::ReadOnly) && Existing.read(64 * 1024) == Content)
+            if (!QFileInfo(FileName).isSymLink() && Existing.open(QIODevice::ReadOnly) &&
+                Existing.read(64 * 1024) == Content)
                 continue;
             Existing.close();
             // Recorded first: an entry on disk is always one we know to remove.
@@ -383,7 +467,8 @@ struct TFileTypeRegistry::TMirror {
                 Problem = QString::fromStdString(Error.Message());
                 continue;
             }
-            if (!QDir().mkpath(Folder) || !WriteFileAtomically(FileName, Content)) {
+            if (!QDir().mkpath(Folder) ||
+                !WriteWhole(FileName, Content, TSymbolicLinkPolicy::Replace)) {
                 Problem = QStringLiteral("Unable to write to %1").arg(FileName);
                 continue;
             }
@@ -426,6 +511,13 @@ struct TFileTypeRegistry::TMirror {
 
         const QString FileName = Registry.MimeAppsFileName();
         const QFileInfo Info(FileName);
+        // A link to nothing may be a folder not mounted yet: the file it names is not ours to
+        // create.
+        if (Info.isSymLink() && !Info.exists()) {
+            Problem = QStringLiteral("%1 is a link to a missing file; it was left unchanged.")
+                          .arg(FileName);
+            return;
+        }
         QByteArray Content;
         if (Info.exists()) {
             QFile File(FileName);
@@ -437,15 +529,15 @@ struct TFileTypeRegistry::TMirror {
             }
             Content = File.readAll();
         }
-        std::vector<TListLine> Lines;
-        if (!Parse(Content, Lines)) {
+        TListLines List;
+        if (!Parse(Content, List)) {
             Problem =
                 QStringLiteral("%1 could not be parsed; it was left unchanged.").arg(FileName);
             return;
         }
-        const QByteArray Break =
-            Content.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+        std::vector<TListLine>& Lines = List.Lines;
         const QString RecordSection = QStringLiteral("MimeApps");
+        const QString SeparatorPrefix = QStringLiteral("Separator.");
 
         // The first "Added Associations" group: its header and one past its last line.
         auto FindGroup = [&](size_t& Header, size_t& End) {
@@ -466,35 +558,42 @@ struct TFileTypeRegistry::TMirror {
         bool Changed = false;
 
         // Remove our ids where they are no longer wanted.
+        QStringList UsedSeparators; // types whose ";" we added and now took away again
         if (HasGroup) {
             for (size_t I = End; I-- > Header + 1;) {
                 TListLine& Line = Lines[I];
                 if (Line.Kind != TListLine::Key)
                     continue;
-                QStringList Ids = Line.Value.split(u';');
-                const qsizetype Before = Ids.size();
-                Ids.removeIf([&](const QString& Id) {
-                    const QString Trimmed = Id.trimmed();
-                    const auto Wants = WantedIds.find(Line.Name);
-                    return Ours.count(Trimmed) != 0 &&
-                           (Wants == WantedIds.end() || Wants->second.count(Trimmed) == 0);
+                QStringList Pieces = Line.RawValue().split(u';');
+                const qsizetype Before = Pieces.size();
+                const auto Wants = WantedIds.find(Line.Name);
+                Pieces.removeIf([&](const QString& Piece) {
+                    const QString Id = Piece.trimmed();
+                    return Ours.count(Id) != 0 &&
+                           (Wants == WantedIds.end() || Wants->second.count(Id) == 0);
                 });
-                if (Ids.size() == Before)
+                if (Pieces.size() == Before)
                     continue;
                 Changed = true;
-                const QString Value = Ids.join(u';');
+                QString Value = Pieces.join(u';');
+                // The ";" we put after the user's last id when adding ours goes with it.
+                if (Record.ReadBool(RecordSection, SeparatorPrefix + Line.Name, false) &&
+                    Value.endsWith(u';')) {
+                    Value.chop(1);
+                    UsedSeparators += Line.Name;
+                }
                 const QString Key = QStringLiteral("Line.") + Line.Name;
-                if (Value.isEmpty() && Record.ReadBool(RecordSection, Key, false)) {
-                    Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(I));
+                if (Value.trimmed().isEmpty() && Record.ReadBool(RecordSection, Key, false)) {
+                    List.Erase(I);
                     --End;
                 } else {
-                    Line.Value = Value;
-                    Line.Text = (Line.Name + u'=' + Value).toUtf8();
+                    Line.SetRawValue(Value);
                 }
             }
         }
         // Add our ids where they are wanted and missing.
         std::vector<std::pair<QString, QString>> CreatedLines;
+        QStringList AddedSeparators;
         bool CreatedGroup = false;
         for (const auto& [Type, Ids] : WantedIds) {
             for (const QString& Id : Ids) {
@@ -503,7 +602,7 @@ struct TFileTypeRegistry::TMirror {
                     Group.Kind = TListLine::Group;
                     Group.Name = AddedAssociations;
                     Group.Text = '[' + AddedAssociations.toUtf8() + ']';
-                    Lines.push_back(Group);
+                    List.Insert(Lines.size(), Group);
                     Header = Lines.size() - 1;
                     End = Lines.size();
                     HasGroup = true;
@@ -521,24 +620,25 @@ struct TFileTypeRegistry::TMirror {
                     TListLine Line;
                     Line.Kind = TListLine::Key;
                     Line.Name = Type;
-                    Line.Value = Id + u';';
-                    Line.Text = (Type + u'=' + Line.Value).toUtf8();
-                    Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(After + 1), Line);
+                    Line.Text = (Type + u'=').toUtf8();
+                    Line.ValueStart = Line.Text.size();
+                    Line.SetRawValue(Id + u';');
+                    List.Insert(After + 1, Line);
                     ++End;
                     CreatedLines.emplace_back(Type, Id);
                     Changed = true;
                     continue;
                 }
                 TListLine& Line = Lines[Found];
-                bool Present = false;
-                for (const QString& Existing : Line.Value.split(u';'))
-                    Present = Present || Existing.trimmed() == Id;
-                if (Present)
+                if (Line.Ids().contains(Id))
                     continue;
-                if (!Line.Value.isEmpty() && !Line.Value.endsWith(u';'))
-                    Line.Value += u';';
-                Line.Value += Id + u';';
-                Line.Text = (Line.Name + u'=' + Line.Value).toUtf8();
+                QString Value = Line.RawValue();
+                const QString Trimmed = Value.trimmed();
+                if (!Trimmed.isEmpty() && !Trimmed.endsWith(u';')) {
+                    Value += u';';
+                    AddedSeparators += Type;
+                }
+                Line.SetRawValue(Value + Id + u';');
                 Changed = true;
             }
         }
@@ -549,38 +649,42 @@ struct TFileTypeRegistry::TMirror {
             for (size_t I = Header + 1; I < End; ++I)
                 Empty = Empty && Lines[I].Kind != TListLine::Key;
             if (Empty) {
-                Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(Header));
+                List.Erase(Header);
                 Changed = true;
             }
         }
         if (!Changed)
             return;
 
-        QByteArray NewContent;
-        for (const TListLine& Line : Lines)
-            NewContent += Line.Text + Break;
         try {
             // Recorded before the file changes, so that a failure leaves nothing unrecorded.
             if (CreatedGroup)
                 Record.WriteBool(RecordSection, QStringLiteral("Group"), true);
             for (const auto& [Type, Id] : CreatedLines)
                 Record.WriteBool(RecordSection, QStringLiteral("Line.") + Type, true);
+            for (const QString& Type : AddedSeparators)
+                Record.WriteBool(RecordSection, SeparatorPrefix + Type, true);
             if (!Info.exists())
                 Record.WriteBool(RecordSection, QStringLiteral("File"), true);
         } catch (const EIniFileException& Error) {
             Problem = QString::fromStdString(Error.Message());
             return;
         }
-        const bool RemoveFile =
-            Record.ReadBool(RecordSection, QStringLiteral("File"), false) && Lines.empty();
+        const bool RemoveFile = !Info.isSymLink() &&
+                                Record.ReadBool(RecordSection, QStringLiteral("File"), false) &&
+                                Lines.empty();
+        // A link stays a link: the user keeps the file elsewhere on purpose.
         if (RemoveFile ? !QFile::remove(FileName)
                        : !(QDir().mkpath(Info.absolutePath()) &&
-                           WriteFileAtomically(FileName, NewContent))) {
+                           WriteWhole(FileName, List.Content(),
+                                      TSymbolicLinkPolicy::FollowToExistingFile))) {
             Problem = QStringLiteral("Unable to write to %1").arg(FileName);
             return;
         }
         // Forget what is gone.
         try {
+            for (const QString& Type : UsedSeparators)
+                Record.DeleteKey(RecordSection, SeparatorPrefix + Type);
             for (const QString& Key : Record.ReadSection(RecordSection)) {
                 if (!Key.startsWith(QStringLiteral("Line."), Qt::CaseInsensitive))
                     continue;
@@ -606,20 +710,31 @@ struct TFileTypeRegistry::TMirror {
 
     // Lines of a key file: blank lines, "#" comments, "[group]" headers and "key=value" lines,
     // in UTF-8. Anything else means the file is not one we understand.
-    static bool Parse(const QByteArray& Content, std::vector<TListLine>& Lines) {
+    static bool Parse(const QByteArray& Content, TListLines& List) {
         QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString Text = Decoder.decode(Content);
         if (Decoder.hasError() || Content.contains('\0'))
             return false;
-        QByteArrayList Raw = Content.split('\n');
-        if (!Raw.isEmpty() && Raw.back().isEmpty())
-            Raw.removeLast();
-        for (QByteArray& Bytes : Raw) {
-            if (Bytes.endsWith('\r'))
-                Bytes.chop(1);
+        qsizetype Pos = 0;
+        bool BreakChosen = false;
+        while (Pos < Content.size()) {
+            const qsizetype NewLine = Content.indexOf('\n', Pos);
+            const qsizetype Stop = NewLine < 0 ? Content.size() : NewLine;
             TListLine Line;
-            Line.Text = Bytes;
-            const QString Decoded = QString::fromUtf8(Bytes).trimmed();
+            Line.Text = Content.mid(Pos, Stop - Pos);
+            if (NewLine >= 0) {
+                Line.Break = "\n";
+                if (Line.Text.endsWith('\r')) {
+                    Line.Text.chop(1);
+                    Line.Break = "\r\n";
+                }
+                // New lines take the file's first line break.
+                if (!BreakChosen)
+                    List.DefaultBreak = Line.Break;
+                BreakChosen = true;
+            }
+            Pos = NewLine < 0 ? Content.size() : NewLine + 1;
+            const QString Decoded = QString::fromUtf8(Line.Text).trimmed();
             if (Decoded.isEmpty() || Decoded.startsWith(u'#')) {
                 Line.Kind = TListLine::Other;
             } else if (Decoded.startsWith(u'[')) {
@@ -627,14 +742,16 @@ struct TFileTypeRegistry::TMirror {
                     return false;
                 Line.Kind = TListLine::Group;
                 Line.Name = Decoded.mid(1, Decoded.size() - 2);
-            } else if (const qsizetype Equals = Decoded.indexOf(u'='); Equals > 0) {
+            } else if (const qsizetype Equals = Line.Text.indexOf('=');
+                       Equals > 0 &&
+                       !QString::fromUtf8(Line.Text.first(Equals)).trimmed().isEmpty()) {
                 Line.Kind = TListLine::Key;
-                Line.Name = Decoded.first(Equals).trimmed();
-                Line.Value = Decoded.mid(Equals + 1).trimmed();
+                Line.Name = QString::fromUtf8(Line.Text.first(Equals)).trimmed();
+                Line.ValueStart = Equals + 1;
             } else {
                 return false;
             }
-            Lines.push_back(Line);
+            List.Lines.push_back(std::move(Line));
         }
         return true;
     }
@@ -642,9 +759,14 @@ struct TFileTypeRegistry::TMirror {
 
 void TFileTypeRegistry::UpdateDesktop() {
     TMirror Mirror(*this);
+    // What a write killed half-way left beside our files.
+    for (const QString& FileName : {KeyFileName(), Mirror.Record.FileName(), MimeAppsFileName()})
+        RemoveStaleTemporaries(FileName);
     const std::map<QString, TVerbEntry> Wanted = Mirror.WantedEntries();
     // The ids known before the entries are brought up to date, which forgets removed ones.
     const QStringList Known = Mirror.Record.ReadSection(QStringLiteral("Entries"));
+    for (const QString& Id : Known)
+        RemoveStaleTemporaries(ApplicationsFolder() + u'/' + Id);
     QString Problem;
     const bool EntriesChanged = Mirror.UpdateEntries(Wanted, Problem);
     Mirror.UpdateMimeApps(Wanted, Known, Problem);

@@ -75,6 +75,7 @@ public:
 private:
     struct TMirror;
     void UpdateDesktop();
+    void DiscardOversizedKeyFile();
 
     TXdgFolders FFolders;
     bool FDirty = false;
@@ -85,10 +86,14 @@ private:
 std::unique_ptr<TRegistry> CreateFileTypeRegistry();
 
 // Splits a command line into the program and its parameters: a quoted program ends at the next
-// double quote; an unquoted one at * / < > ? | or a double quote, or at a blank once a "." was
-// taken or before any ":" or "\" (so that "C:\Program Files\App\app.exe %1" keeps its blank).
-// Both parts are trimmed.
+// double quote that is not doubled ("" inside stands for one); an unquoted one at * / < > ? | or a
+// double quote, or at a blank once a "." was taken or before any ":" or "\" (so that "C:\Program
+// Files\App\app.exe %1" keeps its blank). Both parts are trimmed.
 void SplitCommandLine(const QString& Line, QString& Program, QString& Parameters);
+
+// The program as the start of a command line SplitCommandLine reads back unchanged: in double
+// quotes, its own doubled, when it holds a blank, a double quote or one of * < > ? |.
+QString QuoteCommandLineProgram(const QString& Program);
 
 // One argument of a desktop entry's Exec key: enclosed in double quotes when it holds a reserved
 // character, with the double quote, backquote, dollar and backslash escaped inside; "%" doubled.

@@ -1,5 +1,7 @@
 #include "settings/caption_format.h"
 
+#include <algorithm>
+
 namespace {
 
 // Reads decimal digits at Pos; -1 when there are none.
@@ -22,6 +24,8 @@ std::optional<QString> FormatStrings(const QString& Pattern, const QStringList& 
     int Next = 0; // the argument a placeholder without index takes
     while (Pos < Pattern.size()) {
         const QChar C = Pattern[Pos++];
+        if (Result.size() >= MaxFormattedLength)
+            break;
         if (C != u'%') {
             Result += C;
             continue;
@@ -57,13 +61,17 @@ std::optional<QString> FormatStrings(const QString& Pattern, const QStringList& 
         if (Type.toLower() != u's' || Index < 0 || Index >= Args.size())
             return std::nullopt;
         QString Value = Args[Index];
-        if (Precision >= 0 && Value.size() > Precision)
-            Value.truncate(Precision);
-        if (Width > Value.size())
-            Value = LeftAlign ? Value.leftJustified(Width) : Value.rightJustified(Width);
+        if (Precision >= 0 && Value.size() > std::min(Precision, MaxFormatWidth))
+            Value.truncate(std::min(Precision, MaxFormatWidth));
+        const int Padded = std::min(Width, MaxFormatWidth);
+        if (Padded > Value.size())
+            Value = LeftAlign ? Value.leftJustified(Padded) : Value.rightJustified(Padded);
         Result += Value;
         Next = Index + 1;
+        if (Result.size() >= MaxFormattedLength)
+            break;
     }
+    Result.truncate(MaxFormattedLength);
     return Result;
 }
 

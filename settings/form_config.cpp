@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/atomic_file_writer.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "settings/caption_format.h"
@@ -243,6 +244,8 @@ void TformConfig::SetChecked(QCheckBox* Box, bool Checked) {
 // --- Loading and saving ---
 
 void TformConfig::LoadSettings() {
+    // What a save killed half-way left beside the file.
+    RemoveStaleTemporaries(FApp.IniFileName());
     // Wildcard characters are ordinary in file names here, so only the file's presence counts.
     const bool Exists = QFileInfo(FApp.IniFileName()).isFile();
     int LanguageId = UserDefaultLanguageId();
@@ -256,10 +259,16 @@ void TformConfig::LoadSettings() {
     TakeSnapshot();
 
     if (!Exists) {
-        // Created empty first: when even that fails there is no question and no first save.
-        const bool Created = FApp.CreateIniFile();
-        if (Created) {
-            AskFirstRunQuestion();
+        // The starting state is saved whole before the question, so that a run ended while it
+        // is asked leaves a complete settings file, never an empty one. When even that cannot
+        // be written there is no question and no second save.
+        bool Created = true;
+        try {
+            SaveSettings();
+        } catch (const EIniFileException&) {
+            Created = false;
+        }
+        if (Created && AskFirstRunQuestion()) {
             try {
                 SaveSettings();
             } catch (const EIniFileException& Error) {
@@ -320,44 +329,53 @@ void TformConfig::ChooseLanguage(int LanguageId, bool LanguageInternal, bool Set
     FLanguageManager->ChooseStartLanguage(LanguageId, LanguageInternal, SettingsFileExisted);
 }
 
-void TformConfig::AskFirstRunQuestion() {
+bool TformConfig::AskFirstRunQuestion() {
     const QString Title = FMainWindow.ApplicationTitle();
     const QString Question =
         FormatOrUnformatted(Text(QStringLiteral("ContextMenu"), QStringLiteral("Ask")), {Title});
     if (!AskYesNo({Question}, Title, false, true))
-        return;
+        return false;
     for (int I = 0; I < checkListBoxShell->count(); ++I)
         SetShellMark(I, checkListBoxShell->item(I)->text().compare(QStringLiteral("gif"),
                                                                    Qt::CaseInsensitive) == 0);
+    return true;
 }
 
 void TformConfig::SaveSettings() {
-    const std::unique_ptr<TIniFile> Ini = FApp.OpenIniFile();
     const QString Main = FApp.mainSection();
-    Ini->WriteInteger(Main, QStringLiteral("LanguageID"), FMainWindow.LanguageID());
-    Ini->WriteString(Main, QStringLiteral("Language"), FMainWindow.LanguageName());
-    Ini->WriteBool(Main, QStringLiteral("LanguageInternal"), FMainWindow.LanguageInternal());
-    Ini->WriteBool(Main, QStringLiteral("StatusBar"), checkBoxStatusBar->isChecked());
-    Ini->WriteBool(Main, QStringLiteral("ShowHints"), checkBoxShowHints->isChecked());
-    Ini->WriteInteger(Main, QStringLiteral("ToolBarPos"), FToolBarPositionTag);
-    Ini->WriteBool(Main, QStringLiteral("Loop"), checkBoxLoop->isChecked());
-    Ini->WriteBool(Main, QStringLiteral("AutoPlay"), checkBoxAutoPlay->isChecked());
-    Ini->WriteBool(Main, QStringLiteral("CenterForm"), checkBoxAutoCenter->isChecked());
-    Ini->WriteBool(Main, QStringLiteral("SetSizeToImage"), checkBoxSetSizeToImage->isChecked());
-    Ini->WriteBool(Main, QStringLiteral("SaveOnExit"), checkBoxAutoSave->isChecked());
-
+    const auto Bool = [](bool Value) { return Value ? QStringLiteral("1") : QStringLiteral("0"); };
+    const auto Integer = [](int Value) { return QString::number(Value); };
+    // Gathered first and written at once: a run killed while saving, or another copy saving at
+    // the same moment, never leaves some keys of one save and some of another.
+    std::vector<TIniValue> Values{
+        {Main, QStringLiteral("LanguageID"), Integer(FMainWindow.LanguageID())},
+        {Main, QStringLiteral("Language"), FMainWindow.LanguageName()},
+        {Main, QStringLiteral("LanguageInternal"), Bool(FMainWindow.LanguageInternal())},
+        {Main, QStringLiteral("StatusBar"), Bool(checkBoxStatusBar->isChecked())},
+        {Main, QStringLiteral("ShowHints"), Bool(checkBoxShowHints->isChecked())},
+        {Main, QStringLiteral("ToolBarPos"), Integer(FToolBarPositionTag)},
+        {Main, QStringLiteral("Loop"), Bool(checkBoxLoop->isChecked())},
+        {Main, QStringLiteral("AutoPlay"), Bool(checkBoxAutoPlay->isChecked())},
+        {Main, QStringLiteral("CenterForm"), Bool(checkBoxAutoCenter->isChecked())},
+        {Main, QStringLiteral("SetSizeToImage"), Bool(checkBoxSetSizeToImage->isChecked())},
+        {Main, QStringLiteral("SaveOnExit"), Bool(checkBoxAutoSave->isChecked())},
+    };
     for (int I = 0; I < checkListBoxShell->count(); ++I)
-        Ini->WriteBool(QStringLiteral("ShellExt"), checkListBoxShell->item(I)->text(),
-                       ShellMark(I));
+        Values.push_back(
+            {QStringLiteral("ShellExt"), checkListBoxShell->item(I)->text(), Bool(ShellMark(I))});
 
     const QString Toolbar = QStringLiteral("Toolbar");
-    Ini->WriteInteger(Toolbar, QStringLiteral("BackColor"),
-                      static_cast<int>(FMainWindow.BackColor() & 0xFFFFFF));
-    Ini->WriteBool(Toolbar, QStringLiteral("ShowComments"), FMainWindow.CommentsVisible());
+    Values.push_back({Toolbar, QStringLiteral("BackColor"),
+                      Integer(static_cast<int>(FMainWindow.BackColor() & 0xFFFFFF))});
+    Values.push_back(
+        {Toolbar, QStringLiteral("ShowComments"), Bool(FMainWindow.CommentsVisible())});
     // Read at start-up, so it is stored with the other tool-bar choices; otherwise the speed
     // chosen would be lost at every save.
-    Ini->WriteInteger(Toolbar, QStringLiteral("AnimationSpeed"), FMainWindow.SpeedIndex());
-    Ini->WriteInteger(Toolbar, QStringLiteral("Zoom"), static_cast<int>(FMainWindow.ZoomMode()));
+    Values.push_back(
+        {Toolbar, QStringLiteral("AnimationSpeed"), Integer(FMainWindow.SpeedIndex())});
+    Values.push_back(
+        {Toolbar, QStringLiteral("Zoom"), Integer(static_cast<int>(FMainWindow.ZoomMode()))});
+    FApp.OpenIniFile()->WriteStrings(Values);
     TakeSnapshot();
 }
 

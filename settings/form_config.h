@@ -123,7 +123,8 @@ private:
     void SetChecked(QCheckBox* Box, bool Checked);
     void ReadSettings(const TIniFile& Ini, int& LanguageId, bool& LanguageInternal);
     void ChooseLanguage(int LanguageId, bool LanguageInternal, bool SettingsFileExisted);
-    void AskFirstRunQuestion();
+    // Asks the first-run question; true when the answer was Yes and gif was marked.
+    bool AskFirstRunQuestion();
     std::vector<QCheckBox*> CheckBoxes() const;
     int LanguageIndex() const;
     QAbstractButton* PreferencesButton(const QString& Key) const;

@@ -115,13 +115,6 @@ std::unique_ptr<TIniFile> TKx_App::OpenIniFile() const {
     return Ini;
 }
 
-bool TKx_App::CreateIniFile() const {
-    if (FCreateFolderOnWrite && !QDir().mkpath(QFileInfo(FIniFileName).absolutePath()))
-        return false;
-    QFile File(FIniFileName);
-    return File.open(QIODevice::WriteOnly | QIODevice::Truncate);
-}
-
 void TKx_App::RestoreMainWindowPlacement() const {
     if (FMainWindow == nullptr)
         return;
@@ -139,14 +132,16 @@ void TKx_App::SaveMainWindowPlacement() const {
 void TKx_App::WriteWindowPlacement(TIniFile& Ini, const QWidget& Window,
                                    const QString& Section) const {
     const int State = ValueOf(Window.windowState());
-    Ini.WriteInteger(Section, QStringLiteral("Win.State"), State);
+    std::vector<TIniValue> Values{{Section, QStringLiteral("Win.State"), QString::number(State)}};
     const QRect Normal = State == 0 ? Window.geometry() : Window.normalGeometry();
-    if (!Normal.isValid())
-        return;
-    Ini.WriteInteger(Section, QStringLiteral("Win.Top"), Normal.top());
-    Ini.WriteInteger(Section, QStringLiteral("Win.Left"), Normal.left());
-    Ini.WriteInteger(Section, QStringLiteral("Win.Width"), Normal.width());
-    Ini.WriteInteger(Section, QStringLiteral("Win.Height"), Normal.height());
+    if (Normal.isValid()) {
+        Values.push_back({Section, QStringLiteral("Win.Top"), QString::number(Normal.top())});
+        Values.push_back({Section, QStringLiteral("Win.Left"), QString::number(Normal.left())});
+        Values.push_back({Section, QStringLiteral("Win.Width"), QString::number(Normal.width())});
+        Values.push_back({Section, QStringLiteral("Win.Height"), QString::number(Normal.height())});
+    }
+    // One write: the placement is never stored half old, half new.
+    Ini.WriteStrings(Values);
 }
 
 void TKx_App::ReadWindowPlacement(const TIniFile& Ini, QWidget& Window,

@@ -29,10 +29,6 @@ public:
     // $XDG_CONFIG_HOME when that is where the file lives).
     std::unique_ptr<TIniFile> OpenIniFile() const;
 
-    // Creates the settings file empty (or empties it), with the default folder under
-    // $XDG_CONFIG_HOME when that is where it lives; false when it cannot be created.
-    bool CreateIniFile() const;
-
     void SetMainWindow(QWidget* MainWindow) { FMainWindow = MainWindow; }
     QWidget* MainWindow() const { return FMainWindow; }
 

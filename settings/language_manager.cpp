@@ -19,6 +19,7 @@
 
 #include "platform/ini_file.h"
 #include "settings/editor_window.h"
+#include "settings/file_handler.h"
 #include "settings/main_window_link.h"
 #include "settings/text_catalogue.h"
 #include "support/link_label.h"
@@ -443,5 +444,5 @@ void TLanguageManager::EditLanguageFile(const QString& Path) {
 bool TLanguageManager::OpenInEditor(const QString& Path) {
     if (RaiseWindowShowing(QFileInfo(Path).fileName()))
         return true;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(Path));
+    return DesktopHasApplicationFor(Path) && QDesktopServices::openUrl(QUrl::fromLocalFile(Path));
 }

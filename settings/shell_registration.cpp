@@ -115,11 +115,9 @@ bool TExtensionItem::WriteVerb(int Index) {
     const QString Key = VerbKey(Verb.Verb);
     if (!FRegistry.WriteDefault(Key, Verb.DisplayText))
         return false;
-    QString Program = Verb.Program;
-    if (Program.contains(u' ') && !Program.startsWith(u'"'))
-        Program = u'"' + Program + u'"';
-    return FRegistry.WriteDefault(Key + QStringLiteral("\\Command"),
-                                  (Program + u' ' + Verb.Parameters).trimmed());
+    return FRegistry.WriteDefault(
+        Key + QStringLiteral("\\Command"),
+        (QuoteCommandLineProgram(Verb.Program) + u' ' + Verb.Parameters).trimmed());
 }
 
 bool TExtensionItem::DeleteVerb(int Index) {

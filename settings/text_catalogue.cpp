@@ -57,7 +57,8 @@ constexpr std::array Catalogue{
     TCatalogueEntry{"ImageName", "AllImage", "All known images", Main},
 
     TCatalogueEntry{"ContextMenu", "Command", "View with %s", Prefs},
-    TCatalogueEntry{"ContextMenu", "Ask", "Do you wish to make %0:s the default viewer for Gif files?",
+    TCatalogueEntry{"ContextMenu", "Ask",
+                    "Do you wish to add \"View with %0:s\" to the \"Open With\" menu of Gif files?",
                     Prefs},
 
     TCatalogueEntry{"Preferences", "GroupShow", " Show ", Prefs},
@@ -87,14 +88,14 @@ constexpr std::array Catalogue{
     TCatalogueEntry{"LanguageFile", "Edit", "Edit language file", Prefs},
 };
 
-}  // namespace
+} // namespace
 
 std::span<const TCatalogueEntry> TextCatalogue() {
     return Catalogue;
 }
 
-const TCatalogueEntry *FindCatalogueEntry(const QString &Section, const QString &Key) {
-    for (const TCatalogueEntry &Entry : Catalogue) {
+const TCatalogueEntry* FindCatalogueEntry(const QString& Section, const QString& Key) {
+    for (const TCatalogueEntry& Entry : Catalogue) {
         if (Section.compare(QLatin1String(Entry.Section), Qt::CaseInsensitive) == 0 &&
             Key.compare(QLatin1String(Entry.Key), Qt::CaseInsensitive) == 0)
             return &Entry;

@@ -388,9 +388,7 @@ void TformPelo::FormCreate() {
     ShadeHotImages();
     FLastChosenColor = palette().color(QPalette::Base);
 
-    FCreditText =
-        QStringLiteral("%1 \u00a9 %2 - %3")
-            .arg(ApplicationTitle(), QLatin1String(MakerName), QLatin1String(MakerWebAddress));
+    FCreditText = InternalCreditText();
     FWebAddress = QLatin1String(MakerWebAddress);
     FMinClientWidth = -1;
     FMinClientHeight = -1;
@@ -509,6 +507,13 @@ void TformPelo::ApplyInternalTexts() {
     ForwardInternalTexts(FConfig);
     SelectCatalogue(clEnglish);
     ApplyTexts();
+    // A language file's credit line gives way to the maker's again.
+    SetCreditText(InternalCreditText());
+}
+
+QString TformPelo::InternalCreditText() const {
+    return QStringLiteral("%1 \u00a9 %2 - %3")
+        .arg(ApplicationTitle(), QLatin1String(MakerName), QLatin1String(MakerWebAddress));
 }
 
 QString TformPelo::Text(const QString& Section, const QString& Key) const {
@@ -537,7 +542,11 @@ void TformPelo::SetLanguage(int Id, const QString& Name, bool Internal) {
 }
 
 void TformPelo::SetCreditText(const QString& Text) {
+    // A status line showing the old credit shows the new one at once.
+    const bool Showing = !FPickMode && statusBarMain->Panel(0).Text == FCreditText;
     FCreditText = Text;
+    if (Showing)
+        kx_AppliHint(QString());
 }
 
 QString TformPelo::KindName(TPictureKind Kind) const {

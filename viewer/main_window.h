@@ -86,6 +86,8 @@ public:
     void SetText(const QString& Section, const QString& Key, const QString& Value) override;
     QString CreditText() const override { return FCreditText; }
     void SetCreditText(const QString& Text) override;
+    // The maker's credit line the built-in English texts show.
+    QString InternalCreditText() const;
     QString ApplicationTitle() const override;
 
     // --- What tests and the program look at ---

@@ -598,7 +598,7 @@ void TformPelo::RefreshHints() {
                               ColorRed(FBackColor), ColorGreen(FBackColor), ColorBlue(FBackColor)));
     toolButtonSpeed->setProperty(
         "Hint", actionAnimationSpeed->toolTip() + QStringLiteral("\r\n") +
-                    QStringLiteral("%1: %2%").arg(current).arg(DefaultPlaybackSpeed));
+                    QStringLiteral("%1: %2%").arg(current, QString::number(DefaultPlaybackSpeed)));
     const QString zoomCaption =
         FZoomMode >= 0 && FZoomMode < 3 ? StripAccel(ZoomItems[FZoomMode]->text()) : QString();
     toolButtonZoom->setProperty("Hint", actionZoom->toolTip() + QStringLiteral("\r\n") +

@@ -30,7 +30,9 @@ QString FileSizeText(uint64_t Size, const QLocale& Locale) {
 QString InformationText(const QString& KindName, int Width, int Height, std::optional<int> Depth,
                         uint64_t FileSize, const QDateTime& Created, const QLocale& Locale) {
     QStringList lines;
-    lines << QStringLiteral("%1 (%2 x %3) px").arg(KindName).arg(Width).arg(Height);
+    // One pass: a "%2" in a translated kind name stays text.
+    lines << QStringLiteral("%1 (%2 x %3) px")
+                 .arg(KindName, QString::number(Width), QString::number(Height));
     if (Depth)
         lines << QStringLiteral("%1 bits").arg(*Depth);
     lines << FileSizeText(FileSize, Locale);

@@ -2,7 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -116,6 +120,98 @@ TEST_F(AtomicFileWriterTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_TRUE(Complete);
     EXPECT_EQ(Read(Path("kept.ini")), "old");
     EXPECT_EQ(Entries(), QStringList{"kept.ini"});
+}
+
+TEST_F(AtomicFileWriterTest, LinksAreFollowedOrReplacedAsAsked) {
+    struct Case {
+        const char* Name;
+        TSymbolicLinkPolicy Links;
+        bool TargetExists;
+        bool Succeeds;
+        bool LinkStays;
+        const char* Target; // the target's content afterwards
+    };
+    const Case Cases[] = {
+        {"follow", TSymbolicLinkPolicy::Follow, true, true, true, "new"},
+        {"follow to nothing", TSymbolicLinkPolicy::Follow, false, true, true, "new"},
+        {"follow to a file", TSymbolicLinkPolicy::FollowToExistingFile, true, true, true, "new"},
+        {"follow to nothing refused", TSymbolicLinkPolicy::FollowToExistingFile, false, false, true,
+         "<missing>"},
+        {"replace", TSymbolicLinkPolicy::Replace, true, true, false, "old"},
+        {"replace a link to nothing", TSymbolicLinkPolicy::Replace, false, true, false,
+         "<missing>"},
+    };
+    for (const Case& C : Cases) {
+        QFile::remove(Path("target"));
+        QFile::remove(Path("link"));
+        if (C.TargetExists) {
+            ASSERT_FALSE(WriteFileAtomically(Path("target"), "old"));
+        }
+        ASSERT_TRUE(QFile::link(Path("target"), Path("link")));
+        TAtomicWriteOptions Options;
+        Options.SymbolicLinks = C.Links;
+        const std::optional<TFileWriteError> Error =
+            WriteFileAtomically(Path("link"), "new", Options);
+        EXPECT_EQ(!Error, C.Succeeds) << C.Name;
+        EXPECT_EQ(QFileInfo(Path("link")).isSymLink(), C.LinkStays) << C.Name;
+        EXPECT_EQ(Read(Path("target")), C.Target) << C.Name;
+        if (!C.LinkStays) {
+            EXPECT_EQ(Read(Path("link")), "new") << C.Name;
+        }
+    }
+    EXPECT_EQ(Entries(), (QStringList{"link"}));
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+    const pid_t Child = ::fork();
+    if (Child == 0)
+        ::_exit(0);
+    ::waitpid(Child, nullptr, 0);
+    return Child;
+}
+
+TEST_F(AtomicFileWriterTest, StaleTemporariesOfOurOwnAreRemovedAndNothingElse) {
+    const QString Own = QString::number(::getpid());
+    const QString Ended = QString::number(EndedProcess());
+    ASSERT_TRUE(QFile(Path("pelo.ini")).open(QIODevice::WriteOnly));
+    struct Case {
+        QString Name;
+        bool Old; // last written two minutes ago
+        bool Removed;
+    };
+    const Case Cases[] = {
+        {".pelo.ini." + Ended + ".Ab3dEf7h", false, true}, // its writer is gone
+        {".pelo.ini." + Own + ".Ab3dEf7h", false, false},  // its writer is at work
+        {".pelo.ini." + Own + ".Zz9yXx8w", true, true},    // no write takes this long
+        {".pelo.ini.Ab3dEf7h", false, false},              // no writer to ask: too young to tell
+        {".pelo.ini.Zz9yXx8w", true, true},
+        {".pelo.ini.bak", true, false},
+        {".pelo.ini." + Ended + ".short", true, false},
+        {".pelo.ini." + Ended + ".Ab3dEf7h.x", true, false},
+        {".other.ini." + Ended + ".Ab3dEf7h", true, false},
+        {"pelo.ini." + Ended + ".Ab3dEf7h", true, false},
+    };
+    const time_t TwoMinutesAgo = std::time(nullptr) - 120;
+    for (const Case& C : Cases) {
+        ASSERT_TRUE(QFile(Path(C.Name)).open(QIODevice::WriteOnly));
+        if (C.Old) {
+            const struct timeval Times[2] = {{TwoMinutesAgo, 0}, {TwoMinutesAgo, 0}};
+            ASSERT_EQ(::utimes(QFile::encodeName(Path(C.Name)).constData(), Times), 0);
+        }
+    }
+    // A link and a folder named like a temporary are not files of ours.
+    ASSERT_TRUE(QFile::link(Path("pelo.ini"), Path(".pelo.ini." + Ended + ".LinkLink")));
+    ASSERT_TRUE(QDir(FDir.path()).mkdir(".pelo.ini." + Ended + ".Folder12"));
+
+    int Expected = 0;
+    for (const Case& C : Cases)
+        Expected += C.Removed ? 1 : 0;
+    EXPECT_EQ(RemoveStaleTemporaries(Path("pelo.ini")), Expected);
+    for (const Case& C : Cases)
+        EXPECT_EQ(QFileInfo::exists(Path(C.Name)), !C.Removed) << C.Name.toStdString();
+    EXPECT_TRUE(QFileInfo(Path(".pelo.ini." + Ended + ".LinkLink")).isSymLink());
+    EXPECT_TRUE(QFileInfo(Path(".pelo.ini." + Ended + ".Folder12")).isDir());
 }
 
 } // namespace

@@ -33,4 +33,29 @@ TEST(CaptionFormat, FillsStringPlaceholdersOrLeavesTheTextUnformatted) {
             << C.Pattern;
 }
 
+TEST(CaptionFormat, WidthsAndTheWholeTextStayBoundedWhateverALanguageFileSays) {
+    // The longest pattern a settings value can hold, every placeholder asking for a huge width.
+    QString Repeated;
+    while (Repeated.size() + 9 <= 2047)
+        Repeated += QStringLiteral("%0:99999s");
+    struct Case {
+        QString Pattern;
+        qsizetype Length;
+    };
+    const Case Cases[] = {
+        {QStringLiteral("[%0:2000s]"), 1 + MaxFormatWidth + 1},
+        {QStringLiteral("[%-5000s]"), 1 + MaxFormatWidth + 1},
+        {QStringLiteral("[%.3000s]"), 1 + 4 + 1}, // a precision only shortens
+        {QStringLiteral("%0:1024s%0:1024s%0:1024s"), MaxFormattedLength},
+        {Repeated, MaxFormattedLength},
+    };
+    for (const Case& C : Cases) {
+        const QString Result = FormatOrUnformatted(C.Pattern, {QStringLiteral("Pelo")});
+        EXPECT_EQ(Result.size(), C.Length) << C.Pattern.left(40).toStdString();
+        // Formatted, not given back as the pattern.
+        EXPECT_TRUE(Result.contains(QStringLiteral("Pel")) && !Result.contains(u'%'))
+            << C.Pattern.left(40).toStdString();
+    }
+}
+
 } // namespace

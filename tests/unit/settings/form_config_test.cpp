@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +15,7 @@
 #include <QRadioButton>
 
 #include "fake_main_window.h"
+#include "platform/atomic_file_writer.h"
 #include "platform/ini_file.h"
 #include "settings/form_config.h"
 #include "settings/kx_app.h"
@@ -19,6 +24,9 @@
 #include "support/message_boxes.h"
 
 namespace {
+
+// A part of the first-run question that shows it was asked.
+const QString FirstRunQuestion = QStringLiteral("\"Open With\" menu of Gif files?");
 
 class FormConfigTest : public TSettingsFolderTest {
 protected:
@@ -59,7 +67,8 @@ protected:
 
 TEST_F(FormConfigTest, FirstRunSavesTheDesignStatesAndAsksTheQuestion) {
     Form().LoadSettings();
-    EXPECT_TRUE(Log().contains("Do you wish to make Pelo the default viewer for Gif files?"));
+    EXPECT_TRUE(Log().contains(
+        "Do you wish to add \"View with Pelo\" to the \"Open With\" menu of Gif files?"));
 
     const TIniFile File = Ini();
     const std::map<QString, int> Main{
@@ -95,7 +104,7 @@ TEST_F(FormConfigTest, ExistingFileWithoutKeysGivesTheFileDefaults) {
     FMain.FZoom = zmFitHeight;
     FMain.FComments = false;
     Form().LoadSettings();
-    EXPECT_FALSE(Log().contains("default viewer"));
+    EXPECT_FALSE(Log().contains(FirstRunQuestion));
     TformConfig& F = Form();
     EXPECT_TRUE(F.checkBoxStatusBar->isChecked());
     EXPECT_TRUE(F.checkBoxShowHints->isChecked());
@@ -177,7 +186,7 @@ TEST_F(FormConfigTest, GarbageSettingsFileGivesEveryDefaultAndKeepsItsBytes) {
     WriteFile(IniName(), Garbage);
     TformConfig& F = Form();
     F.LoadSettings();
-    EXPECT_FALSE(Log().contains("default viewer")); // the file exists: no first run
+    EXPECT_FALSE(Log().contains(FirstRunQuestion)); // the file exists: no first run
     EXPECT_FALSE(F.checkBoxAutoCenter->isChecked());
     EXPECT_TRUE(F.checkBoxSetSizeToImage->isChecked());
     EXPECT_TRUE(F.checkBoxLoop->isChecked());
@@ -288,7 +297,7 @@ TEST_F(FormConfigTest, FailedSaveIsReportedAndKeepsSaveEnabled) {
     WriteCfg("[Main]\nUserPath=" + QFile::encodeName(FRoot.filePath("missing")) + "\n");
     TformConfig& F = Form();
     F.LoadSettings(); // no file, and it cannot be created: no question, no first save
-    EXPECT_FALSE(Log().contains("default viewer"));
+    EXPECT_FALSE(Log().contains(FirstRunQuestion));
     F.checkBoxLoop->setChecked(false);
     F.buttonSaveClick();
     EXPECT_TRUE(Log().contains("Unable to write to " + FRoot.filePath("missing") + "/pelo.ini"));
@@ -311,13 +320,107 @@ TEST_F(FormConfigTest, EndOfRunSavesOnlyWhenAsked) {
     EXPECT_TRUE(Ini().ReadBool("Main", "SaveOnExit", false));
 }
 
+// Makes the Nth replacement of a settings file from now on fail as a killed run would leave it:
+// after the new content is complete and before it takes the old one's place.
+class TFailingCommit {
+public:
+    explicit TFailingCommit(int Failing) {
+        TIniFile::SetBeforeCommitHookForTesting([this, Failing] {
+            if (++FCommits == Failing)
+                throw EIniFileException("interrupted");
+        });
+    }
+    ~TFailingCommit() { TIniFile::SetBeforeCommitHookForTesting(nullptr); }
+    TFailingCommit(const TFailingCommit&) = delete;
+    TFailingCommit& operator=(const TFailingCommit&) = delete;
+
+private:
+    int FCommits = 0;
+};
+
+TEST_F(FormConfigTest, FirstRunNeverLeavesAnEmptySettingsFile) {
+    // Whichever write of the first run fails, there is no file or a whole one.
+    for (const int Failing : {1, 2}) {
+        QFile::remove(IniName());
+        FForm.reset();
+        {
+            const TFailingCommit Fail(Failing);
+            Form().LoadSettings();
+        }
+        const QFileInfo Info(IniName());
+        if (!Info.exists())
+            continue;
+        EXPECT_GT(Info.size(), 0) << "write " << Failing;
+        EXPECT_EQ(Ini().ReadString("Main", "Language", ""), "Internal (English)")
+            << "write " << Failing;
+        EXPECT_EQ(Ini().ReadInteger("Toolbar", "Zoom", -1), 0) << "write " << Failing;
+    }
+}
+
+TEST_F(FormConfigTest, ASaveStoppedAnywhereLeavesTheOldOrTheNewSettingsWhole) {
+    WriteFile(IniName(), "[Main]\nLoop=1\nAutoPlay=1\nStatusBar=1\n[ShellExt]\ngif=0\n");
+    const QByteArray Old = ReadFile(IniName());
+    Form().LoadSettings();
+    Form().checkBoxAutoSave->setChecked(true);
+    Form().checkBoxLoop->setChecked(false);
+    Form().checkBoxAutoPlay->setChecked(false);
+    Form().checkBoxStatusBar->setChecked(false);
+    for (const int Failing : {1, 2, 3, 5, 10}) {
+        {
+            const TFailingCommit Fail(Failing);
+            try {
+                Form().SaveSettings();
+            } catch (const EIniFileException&) {
+            }
+        }
+        const QByteArray Now = ReadFile(IniName());
+        if (Now == Old)
+            continue;
+        const TIniFile File = Ini();
+        for (const char* Key : {"Loop", "AutoPlay", "StatusBar"})
+            EXPECT_EQ(File.ReadInteger("Main", Key, -1), 0) << Key << ", write " << Failing;
+        EXPECT_EQ(File.ReadInteger("Main", "SaveOnExit", -1), 1) << "write " << Failing;
+        EXPECT_EQ(File.ReadInteger("Toolbar", "Zoom", -1), 0) << "write " << Failing;
+        WriteFile(IniName(), Old);
+    }
+}
+
+TEST_F(FormConfigTest, TemporariesOfAKilledSaveAreRemovedAtTheNextStart) {
+    WriteFile(IniName(), "[Main]\nLoop=1\n");
+    // A save killed after its temporary file was written, as kill -9 does.
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        TIniFile::SetBeforeCommitHookForTesting([] { ::raise(SIGKILL); });
+        TIniFile(IniName()).WriteBool("Main", "Loop", false);
+        ::_exit(0);
+    }
+    ASSERT_GT(Child, 0);
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFSIGNALED(Status));
+    const QDir Folder(ExeFolder());
+    const QStringList Left = Folder.entryList({".pelo.ini.*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(Left.size(), 1);
+    // Files that only look alike, and a temporary of a writer still at work, stay.
+    const QStringList Kept{
+        ".pelo.ini.bak", ".pelo.ini." + QString::number(::getpid()) + ".Ab3dEf7h", ".pelo.ini.swp"};
+    for (const QString& Name : Kept)
+        WriteFile(Folder.filePath(Name), "x");
+
+    Form().LoadSettings();
+    EXPECT_FALSE(Folder.exists(Left.front()));
+    for (const QString& Name : Kept)
+        EXPECT_TRUE(Folder.exists(Name)) << Name.toStdString();
+    EXPECT_TRUE(Form().checkBoxLoop->isChecked());
+}
+
 TEST_F(FormConfigTest, SettingsFileInAFolderWithWildcardCharactersCounts) {
     const QString Folder = FRoot.filePath("odd*name?");
     QDir().mkpath(Folder);
     TKx_App::SetExecutablePathForTesting(Folder + "/pelo");
     WriteFile(Folder + "/pelo.ini", "[Main]\nLoop=0\n");
     Form().LoadSettings();
-    EXPECT_FALSE(Log().contains("default viewer"));
+    EXPECT_FALSE(Log().contains(FirstRunQuestion));
     EXPECT_FALSE(Form().checkBoxLoop->isChecked());
 }
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/ini_file.h"
@@ -329,6 +330,49 @@ TEST_F(IniFileTest, WriteCutShortByAFileSizeLimitRaisesAndLeavesTheOldFile) {
     EXPECT_EQ(Status, 0) << "10: no exception, 11: another message";
     EXPECT_EQ(Read(), Old);
     EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pelo.ini"});
+}
+
+TEST_F(IniFileTest, ALinkPlantedAtTheFileIsReplacedNeverWrittenThrough) {
+    struct Case {
+        const char* Name;
+        bool TargetExists;
+    };
+    const Case Cases[] = {{"to another file", true}, {"to nothing", false}};
+    for (const Case& C : Cases) {
+        const QString Victim = Path("victim");
+        QFile::remove(Victim);
+        QFile::remove(Path());
+        if (C.TargetExists)
+            Write("[Main]\nsecret=1\n", "victim");
+        ASSERT_TRUE(QFile::link(Victim, Path())) << C.Name;
+
+        TIniFile Ini(Path());
+        Ini.WriteStrings({{"Main", "Loop", "0"}, {"Main", "Zoom", "2"}});
+        EXPECT_FALSE(QFileInfo(Path()).isSymLink()) << C.Name;
+        EXPECT_EQ(Read(), "[Main]\nLoop=0\nZoom=2\n") << C.Name;
+        EXPECT_EQ(Read("victim"), C.TargetExists ? "[Main]\nsecret=1\n" : "<missing>") << C.Name;
+
+        // Erasing through a link touches nothing behind it either.
+        QFile::remove(Path());
+        ASSERT_TRUE(QFile::link(Victim, Path()));
+        Ini.EraseSection("Main");
+        Ini.DeleteKey("Main", "secret");
+        EXPECT_EQ(Read("victim"), C.TargetExists ? "[Main]\nsecret=1\n" : "<missing>") << C.Name;
+    }
+}
+
+TEST_F(IniFileTest, ManyValuesAreWrittenInOneReplacement) {
+    Write("; kept\n[Main]\nLoop=1\n");
+    int Commits = 0;
+    TIniFile::SetBeforeCommitHookForTesting([&] { ++Commits; });
+    TIniFile(Path()).WriteStrings({{"Main", "Loop", "0"},
+                                   {"Main", "Zoom", "2"},
+                                   {"Toolbar", "Speed", "3"},
+                                   {"main", "loop", "1"}});
+    TIniFile::SetBeforeCommitHookForTesting(nullptr);
+    EXPECT_EQ(Commits, 1);
+    // Later values of the same key win, as they would written one by one.
+    EXPECT_EQ(Read(), "; kept\n[Main]\nLoop=1\nZoom=2\n[Toolbar]\nSpeed=3\n");
 }
 
 // A tmpfs of a few pages mounted for one test, unmounted whatever the test does.

@@ -2,6 +2,7 @@
 
 #include "language_fixture.h"
 #include "platform/ini_file.h"
+#include "settings/caption_format.h"
 
 namespace {
 
@@ -54,6 +55,38 @@ TEST_F(LanguageFiles, ShippedFilesChangeEveryCaptionTheyName) {
         EXPECT_EQ(CatalogueLanguage(), Shipped.Catalogue);
         EXPECT_EQ(Main.FCredit, QStringLiteral("Varnholt 2026.12.15"));
         EXPECT_TRUE(Log.Lines().isEmpty()) << Log.Text().toStdString();
+    }
+}
+
+// Yes adds the caption to the file manager's "Open With" menu and makes nothing the default: the
+// question says so, naming the very caption, in every language.
+TEST_F(LanguageFiles, TheFirstRunQuestionSaysWhatYesDoes) {
+    struct Case {
+        int Id; // 0: the built-in English
+        const char* OpenWith;
+        const char* Default;
+    };
+    const Case Cases[] = {{0, "\"Open With\"", "default"},
+                          {0x000a, "«Abrir con»", "predeterminad"},
+                          {0x0016, "«Abrir com»", "padrão"}};
+    for (const Case& C : Cases) {
+        Main.ApplyInternalTexts();
+        if (C.Id != 0) {
+            const QString Name = TLanguageManager::LanguageFileBaseName(C.Id);
+            QFile::remove(PathOf(Name));
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(PELO_TEST_LANGUAGE_DIR "/") + Name, PathOf(Name)));
+            ASSERT_TRUE(Manager->LoadLanguage(C.Id, false, false)) << Log.Text().toStdString();
+        }
+        const QString Title = QStringLiteral("Pelo");
+        const QString Question = FormatOrUnformatted(
+            Main.Text(QStringLiteral("ContextMenu"), QStringLiteral("Ask")), {Title});
+        const QString Caption = FormatOrUnformatted(
+            Main.Text(QStringLiteral("ContextMenu"), QStringLiteral("Command")), {Title});
+        EXPECT_TRUE(Question.contains(Caption)) << Question.toStdString();
+        EXPECT_TRUE(Question.contains(QString::fromUtf8(C.OpenWith))) << Question.toStdString();
+        EXPECT_FALSE(Question.contains(QString::fromUtf8(C.Default), Qt::CaseInsensitive))
+            << Question.toStdString();
     }
 }
 

@@ -1,6 +1,9 @@
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
+#include <QUrl>
 
 #include "language_fixture.h"
 #include "platform/ini_file.h"
@@ -225,3 +228,79 @@ TEST_F(LanguageManager, EditingReportsMissingFilesAndMissingEditors) {
 }
 
 } // namespace
+
+namespace {
+
+// An xdg-mime of our own, first on PATH for one test, running Script.
+class TFakeXdgMime {
+public:
+    explicit TFakeXdgMime(const QByteArray& Script) : FOldPath(qgetenv("PATH")) {
+        QFile File(FDir.filePath(QStringLiteral("xdg-mime")));
+        EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write("#!/bin/sh\n" + Script);
+        File.close();
+        EXPECT_TRUE(File.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("PATH", QFile::encodeName(FDir.path()) + ':' + FOldPath);
+    }
+    ~TFakeXdgMime() { qputenv("PATH", FOldPath); }
+    TFakeXdgMime(const TFakeXdgMime&) = delete;
+    TFakeXdgMime& operator=(const TFakeXdgMime&) = delete;
+
+private:
+    QTemporaryDir FDir;
+    QByteArray FOldPath;
+};
+
+// Takes the files the program asks the desktop to open and reports success at once, as the
+// desktop's opener does as soon as it starts, whether or not it finds an application.
+class TUrlOpener : public QObject {
+    Q_OBJECT
+public:
+    TUrlOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~TUrlOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl& Url) { Opened += Url; }
+};
+
+TEST_F(LanguageManager, EditingWithNoApplicationForTheFileShowsTheNoApplicationBox) {
+    WriteFile(QStringLiteral("Pelo_000407.lng"), "[Main]\n");
+    const QString File = PathOf(QStringLiteral("Pelo_000407.lng"));
+    // The opening itself, as the program does it, not the fixture's stand-in.
+    TLanguageManager Manager(Main, Combo, Button, Link, &Window);
+    TUrlOpener Opener;
+    struct Case {
+        const char* Name;
+        QByteArray Script;
+        bool Opened;
+    };
+    const Case Cases[] = {
+        {"no default application", "exit 0\n", false},
+        {"the query fails", "echo editor.desktop; exit 1\n", false},
+        {"the query hangs", "exec sleep 30\n", false},
+        {"a text editor", "echo editor.desktop\n", true},
+    };
+    for (const Case& C : Cases) {
+        const TFakeXdgMime XdgMime(C.Script);
+        Opener.Opened.clear();
+        const qsizetype BoxesBefore = Log.Lines().size();
+        QElapsedTimer Clock;
+        Clock.start();
+        Manager.EditLanguageFile(File);
+        EXPECT_LT(Clock.elapsed(), 10000) << C.Name;
+        const bool Box =
+            Log.Lines()
+                .mid(BoxesBefore)
+                .join(u'\n')
+                .contains(QStringLiteral("No application is associated with this kind of file"));
+        EXPECT_EQ(Box, !C.Opened) << C.Name;
+        EXPECT_EQ(Opener.Opened, C.Opened ? QList<QUrl>{QUrl::fromLocalFile(File)} : QList<QUrl>())
+            << C.Name;
+    }
+}
+
+} // namespace
+
+#include "language_manager_test.moc"

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "platform/ini_file.h"
 #include "platform/registry.h"
+#include "settings/caption_format.h"
 #include "settings/shell_registration.h"
 #include "settings_fixture.h"
 
@@ -30,6 +38,9 @@ TEST(CommandLine, SplitsProgramAndParameters) {
         {"viewer|more", "viewer", "|more"},
         {"app\"quoted\"", "app", "\"quoted\""},
         {"\"unterminated", "unterminated", ""},
+        // Quoted, every character is the program's; a doubled quote is one.
+        {"\"/opt/a?b|c*d<e>/pelo\" \"%1\"", "/opt/a?b|c*d<e>/pelo", "\"%1\""},
+        {"\"/opt/say \"\"hi\"\"/pelo\" \"%1\"", "/opt/say \"hi\"/pelo", "\"%1\""},
     };
     for (const Case& C : Cases) {
         QString Program;
@@ -45,6 +56,58 @@ TEST(CommandLine, ExecArgumentsAreQuotedWhereTheDesktopEntryRulesAskForIt) {
     EXPECT_EQ(QuoteExecArgument("/opt/my app/pelo"), "\"/opt/my app/pelo\"");
     EXPECT_EQ(QuoteExecArgument("/opt/a$b`c\"d\\e/pelo"), "\"/opt/a\\$b\\`c\\\"d\\\\e/pelo\"");
     EXPECT_EQ(QuoteExecArgument("/opt/100%/pelo"), "/opt/100%%/pelo");
+}
+
+// The arguments of an Exec key's value as a launcher following the desktop entry rules reads
+// them: the string value's escapes first, then the quoting of arguments, then "%%" as "%". Other
+// field codes are kept as written.
+QStringList ExecArguments(const QString& Value) {
+    QString Unescaped;
+    for (qsizetype I = 0; I < Value.size(); ++I) {
+        if (Value[I] != u'\\' || I + 1 == Value.size()) {
+            Unescaped += Value[I];
+            continue;
+        }
+        const QChar Next = Value[++I];
+        Unescaped += Next == u's'   ? QChar(u' ')
+                     : Next == u'n' ? QChar(u'\n')
+                     : Next == u't' ? QChar(u'\t')
+                     : Next == u'r' ? QChar(u'\r')
+                                    : Next;
+    }
+    QStringList Arguments;
+    QString Current;
+    bool InArgument = false;
+    bool Quoted = false;
+    for (qsizetype I = 0; I < Unescaped.size(); ++I) {
+        const QChar C = Unescaped[I];
+        if (Quoted) {
+            if (C == u'"') {
+                Quoted = false;
+            } else if (C == u'\\' && I + 1 < Unescaped.size() &&
+                       QStringLiteral("\"`$\\").contains(Unescaped[I + 1])) {
+                Current += Unescaped[++I];
+            } else {
+                Current += C;
+            }
+        } else if (C == u' ') {
+            if (InArgument)
+                Arguments += Current;
+            Current.clear();
+            InArgument = false;
+        } else if (C == u'"') {
+            Quoted = true;
+            InArgument = true;
+        } else {
+            Current += C;
+            InArgument = true;
+        }
+    }
+    if (InArgument)
+        Arguments += Current;
+    for (QString& Argument : Arguments)
+        Argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return Arguments;
 }
 
 class ShellRegistrationTest : public TSettingsFolderTest {
@@ -141,9 +204,8 @@ TEST_F(ShellRegistrationTest, OtherProgramsEntriesAreKeptByteForByte) {
     EXPECT_TRUE(ReadFile(DesktopFile()).contains("MimeType=image/bmp;image/x-bmp;"));
 
     EXPECT_EQ(Apply({{"gif", false}, {"bmp", false}}), "");
-    // "someone.desktop" had no ";" of its own: the one added before our id stays.
-    EXPECT_EQ(ReadFile(MimeApps()), QByteArray(Original).replace("image/bmp=someone.desktop\r\n",
-                                                                 "image/bmp=someone.desktop;\r\n"));
+    // "someone.desktop" had no ";" of its own: the one added before our id goes with it.
+    EXPECT_EQ(ReadFile(MimeApps()), Original);
     EXPECT_EQ(ReadFile(Apps + "pelo.desktop"),
               "[Desktop Entry]\nName=Other\nExec=/usr/bin/pelo %f\n");
     EXPECT_TRUE(QFileInfo::exists(Apps + "otherviewer.desktop"));
@@ -231,6 +293,217 @@ TEST_F(ShellRegistrationTest, UnwritableKeyStoreFailsQuietly) {
     EXPECT_FALSE(ManageShellVerb(Registry, svmRegister, Menu("gif"), false));
     EXPECT_FALSE(ManageShellVerb(Registry, svmQuery, Menu("gif"), false));
     EXPECT_TRUE(ManageShellVerb(Registry, svmUnregister, Menu("gif"), false));
+}
+
+TEST_F(ShellRegistrationTest, TheDesktopEntryRunsTheProgramWhateverItsFolderIsCalled) {
+    const char* const Programs[] = {
+        "/opt/pelo/bin/pelo",
+        "/opt/my apps/pelo",
+        "/opt/what?/pelo",
+        "/opt/say \"hi\"/pelo",
+        "/opt/\"/pelo",
+        "/opt/a$HOME/pelo",
+        "/opt/back\\slash/pelo",
+        "/opt/`touch x`/pelo",
+        "/opt/100%/pelo",
+        "/opt/it's; a|b*c<d>/pelo",
+        "/opt/ \" $ \\ ` ? % mixed/pelo",
+    };
+    for (const char* Program : Programs) {
+        Apply({{"gif", true}}, QString::fromUtf8(Program));
+        QString Exec;
+        for (const QString& Line : QString::fromUtf8(ReadFile(DesktopFile())).split(u'\n'))
+            if (Line.startsWith(QStringLiteral("Exec=")))
+                Exec = Line.mid(5);
+        EXPECT_EQ(ExecArguments(Exec), (QStringList{QString::fromUtf8(Program), "%f"}))
+            << Program << " -> " << Exec.toStdString();
+        TFileTypeRegistry Registry(Folders());
+        TExtensionItem Item(Registry, ".gif", false);
+        ASSERT_EQ(Item.FindOwnVerb("Pelo"), 0) << Program;
+        EXPECT_EQ(Item.Verbs[0].Program, QString::fromUtf8(Program));
+        EXPECT_EQ(Item.Verbs[0].Parameters, "\"%1\"") << Program;
+    }
+}
+
+TEST_F(ShellRegistrationTest, MarkingThenUnmarkingGivesBackTheUsersFileByteForByte) {
+    const char* const Files[] = {
+        // Mixed line breaks.
+        "[Default Applications]\r\ntext/plain=editor.desktop\n[Added Associations]\r\n"
+        "image/png=viewer.desktop;\n",
+        // Blanks around "=" and ";", and no ";" after the last id.
+        "[Added Associations]\nimage/gif = a.desktop ; b.desktop\nimage/png=c.desktop;\n",
+        "[Added Associations]\r\nimage/gif=a.desktop;b.desktop  \r\n",
+        "[Added Associations]\nimage/gif=\n",
+        // No line break at the end, with and without the group.
+        "[Added Associations]\nimage/png=viewer.desktop;",
+        "[Added Associations]\nimage/gif=a.desktop",
+        "[Default Applications]\r\ntext/plain=editor.desktop",
+        "# only a comment",
+        "",
+        "\n\n",
+    };
+    for (const char* Text : Files) {
+        const QByteArray Original(Text);
+        WriteFile(MimeApps(), Original);
+        EXPECT_EQ(Apply({{"gif", true}}), "") << Text;
+        const QByteArray Marked = ReadFile(MimeApps());
+        EXPECT_TRUE(Marked.contains("pelo-verb-pelo.desktop;")) << Marked.toStdString();
+        // Every line of the user's stays, its line break included.
+        for (const QByteArray& Line : Original.split('\n')) {
+            if (!Line.contains("image/gif")) {
+                EXPECT_TRUE(Marked.contains(Line)) << Line.toStdString();
+            }
+        }
+        EXPECT_EQ(Apply({{"gif", false}}), "") << Text;
+        EXPECT_EQ(ReadFile(MimeApps()), Original) << Text;
+    }
+}
+
+TEST_F(ShellRegistrationTest, LinksPlantedAtOurFilesAreReplacedAndNeverFollowed) {
+    const QString Victim = FRoot.filePath("victim.txt");
+    const QString Keys = FRoot.filePath("xdg-config/pelo/file-types.ini");
+    const QString Record = FRoot.filePath("xdg-config/pelo/desktop-entries.ini");
+    for (const QString& Planted : {Keys, Record, DesktopFile()}) {
+        QDir(FRoot.filePath("xdg-config/pelo")).removeRecursively();
+        QFile::remove(DesktopFile());
+        for (const bool TargetExists : {true, false}) {
+            QFile::remove(Victim);
+            QFile::remove(Planted);
+            if (TargetExists)
+                WriteFile(Victim, "precious\n");
+            QDir().mkpath(QFileInfo(Planted).absolutePath());
+            ASSERT_TRUE(QFile::link(Victim, Planted));
+            EXPECT_EQ(Apply({{"gif", true}}), "") << Planted.toStdString();
+            EXPECT_EQ(ReadFile(Victim), TargetExists ? "precious\n" : "<missing>")
+                << Planted.toStdString();
+            EXPECT_FALSE(QFileInfo(Planted).isSymLink()) << Planted.toStdString();
+            EXPECT_TRUE(Registered("gif")) << Planted.toStdString();
+            EXPECT_TRUE(ReadFile(DesktopFile()).contains("Name=View with Pelo\n"));
+            Apply({{"gif", false}});
+        }
+    }
+
+    // mimeapps.list stays a link, but one naming nothing may be a folder not mounted yet: the
+    // file is not made there.
+    QFile::remove(Victim);
+    QDir().mkpath(QFileInfo(MimeApps()).absolutePath());
+    const QString Unmounted = FRoot.filePath("unmounted/mimeapps.list");
+    ASSERT_TRUE(QFile::link(Unmounted, MimeApps()));
+    const QString Problem = Apply({{"gif", true}});
+    EXPECT_TRUE(Problem.contains(MimeApps())) << Problem.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(FRoot.filePath("unmounted")));
+    EXPECT_TRUE(QFileInfo(MimeApps()).isSymLink());
+    EXPECT_TRUE(Registered("gif"));
+}
+
+// Runs Body in a child process whose files may not grow beyond Limit bytes (a write past it
+// fails with EFBIG instead of killing the process); its exit status, or -1.
+int ExitStatusWithFileSizeLimit(rlim_t Limit, const std::function<int()>& Body) {
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit FileSize = {Limit, Limit};
+        ::setrlimit(RLIMIT_FSIZE, &FileSize);
+        ::_exit(Body());
+    }
+    int Status = 0;
+    if (Child < 0 || ::waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status))
+        return -1;
+    return WEXITSTATUS(Status);
+}
+
+TEST_F(ShellRegistrationTest, WritesCutShortByAFileSizeLimitFailAndLeaveTheOldFiles) {
+    // The user's list, larger than the limit: its replacement cannot be written whole.
+    QByteArray Users = "[Default Applications]\n";
+    while (Users.size() < 6000)
+        Users += "x-scheme-handler/s" + QByteArray::number(Users.size()) + "=browser.desktop\n";
+    const QString Linked = FRoot.filePath("dotfiles/mimeapps.list");
+    const QString Record = FRoot.filePath("xdg-config/pelo/desktop-entries.ini");
+    enum TList { Existing, Absent, LinkedList };
+    struct Case {
+        const char* Name;
+        TList List;
+        bool LongEntry; // a desktop entry larger than the limit is to be written
+        bool Fails;
+    };
+    const Case Cases[] = {
+        {"existing list", Existing, false, true},
+        {"absent list", Absent, false, false},
+        {"linked list", LinkedList, false, true},
+        {"desktop entry", Absent, true, true},
+    };
+    for (const Case& C : Cases) {
+        QDir(FRoot.filePath("xdg-config")).removeRecursively();
+        QDir(FRoot.filePath("xdg-data")).removeRecursively();
+        QFile::remove(Linked);
+        // Registered before, with no limit; what is left to do is written under it.
+        const QString Caption =
+            C.LongEntry ? QString(2000, QChar(0x20AC)) : QStringLiteral("View with Pelo");
+        ASSERT_EQ(Apply({{"gif", true}}, "/opt/pelo/bin/pelo", Caption), "") << C.Name;
+        ASSERT_TRUE(QFile::remove(MimeApps()));
+        TIniFile(Record).EraseSection("MimeApps");
+        if (C.LongEntry) {
+            ASSERT_TRUE(QFile::remove(DesktopFile()));
+        }
+        if (C.List == Existing)
+            WriteFile(MimeApps(), Users);
+        if (C.List == LinkedList) {
+            WriteFile(Linked, Users);
+            ASSERT_TRUE(QFile::link(Linked, MimeApps()));
+        }
+
+        const int Status = ExitStatusWithFileSizeLimit(4096, [&] {
+            TFileTypeRegistry Registry(Folders());
+            Registry.Flush();
+            return Registry.Problem().isEmpty() ? 0 : 1;
+        });
+        EXPECT_EQ(Status, C.Fails ? 1 : 0) << C.Name;
+        switch (C.List) {
+        case Existing:
+            EXPECT_EQ(ReadFile(MimeApps()), Users) << C.Name;
+            break;
+        case LinkedList:
+            EXPECT_TRUE(QFileInfo(MimeApps()).isSymLink()) << C.Name;
+            EXPECT_EQ(ReadFile(Linked), Users) << C.Name;
+            break;
+        case Absent:
+            EXPECT_EQ(ReadFile(MimeApps()),
+                      "[Added Associations]\nimage/gif=pelo-verb-pelo.desktop;\n")
+                << C.Name;
+            break;
+        }
+        // The desktop entry is there whole or not at all, and no temporary file is left.
+        const QByteArray Desktop = ReadFile(DesktopFile());
+        EXPECT_TRUE(Desktop == "<missing>" || Desktop.endsWith("Terminal=false\n")) << C.Name;
+        for (const QString& Folder : {FRoot.filePath("xdg-data/applications"),
+                                      FRoot.filePath("xdg-config"), FRoot.filePath("dotfiles")})
+            EXPECT_EQ(QDir(Folder).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList())
+                << C.Name << " in " << Folder.toStdString();
+    }
+}
+
+TEST_F(ShellRegistrationTest, AHugeCaptionFromALanguageFileCannotBreakTheRegistration) {
+    QString Pattern;
+    while (Pattern.size() + 9 <= TIniFile::MaxStringLength)
+        Pattern += QStringLiteral("%0:99999s");
+    const QString Caption = FormatOrUnformatted(Pattern, {QStringLiteral("Pelo")});
+    Apply({{"gif", true}}, "/opt/pelo/bin/pelo", Caption);
+    EXPECT_TRUE(Registered("gif"));
+    EXPECT_LT(QFileInfo(FRoot.filePath("xdg-config/pelo/file-types.ini")).size(), 64 * 1024);
+    // With the language file gone, the usual caption is written again.
+    Apply({{"gif", true}});
+    EXPECT_TRUE(Registered("gif"));
+    EXPECT_TRUE(ReadFile(DesktopFile()).contains("Name=View with Pelo\n"));
+}
+
+TEST_F(ShellRegistrationTest, AnOversizedKeyFileIsMadeAgain) {
+    // Left by an earlier version: read as empty, and no write could replace it.
+    const QString Keys = FRoot.filePath("xdg-config/pelo/file-types.ini");
+    WriteFile(Keys, "[.gif]\n@=gifFile\n");
+    ASSERT_TRUE(QFile(Keys).resize(TIniFile::MaxFileSize + 1));
+    EXPECT_EQ(Apply({{"gif", true}}), "");
+    EXPECT_TRUE(Registered("gif"));
+    EXPECT_LT(QFileInfo(Keys).size(), 4096);
 }
 
 } // namespace
