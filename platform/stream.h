@@ -75,7 +75,10 @@ enum TFileMode {
     fmCreate,        // new file, replacing any file of that name, read and write
 };
 
-// A buffered file stream.
+// A buffered file stream on a regular file only. Every mode opens without waiting and refuses a
+// FIFO, device or folder with EFOpenError / EFCreateError: a FIFO named like a picture would block
+// the open or the first read for ever. The descriptor is closed on exec, so that child processes
+// (the metafile converter) never inherit the file.
 class TFileStream : public TStream {
 public:
     TFileStream(const std::string& FileName, TFileMode Mode);
@@ -105,6 +108,12 @@ private:
     int64_t bufferLength_ = 0;    // valid bytes in buffer_
     int64_t size_ = -1;           // not asked yet
 };
+
+// Opens FileName with Flags (O_RDONLY, O_RDWR, optionally O_CREAT) as TFileStream does: without
+// blocking, close-on-exec, regular files only; a file created or opened for writing is not
+// truncated here. Returns the descriptor in blocking mode, or -1 with Reason set to the system's
+// reason, or "Not a regular file" for a FIFO, socket or device.
+int OpenRegularFile(const std::string& FileName, int Flags, std::string& Reason);
 
 // Reads a whole file into memory; raises EFOpenError when it cannot be opened.
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName);
