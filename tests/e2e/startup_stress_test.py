@@ -5,7 +5,9 @@ A bitmap named on the command line is decoded ahead of the window; a decoder tha
 plug-ins while QApplication was still being constructed crashed a few starts in a hundred. Every
 run here must end by the SIGTERM it is sent (or on its own), never by a crash.
 
-usage: startup_stress_test.py --pelo PATH [--starts N] [--parallel N]
+usage: startup_stress_test.py --pelo PATH [--starts N] [--parallel N] [--picture FILE]...
+
+--picture replaces the bitmaps with the files given (to try other kinds of picture the same way).
 """
 
 import argparse
@@ -84,6 +86,8 @@ def main():
     parser.add_argument("--parallel", type=int, default=4)
     parser.add_argument("--after", type=float, default=0.25,
                         help="seconds from a start to its SIGTERM")
+    parser.add_argument("--picture", action="append", default=[],
+                        help="start on this file instead of the built-in bitmaps")
     options = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="pelo-startup-") as folder:
@@ -93,8 +97,10 @@ def main():
         shutil.copy2(options.pelo, program)
         with open(os.path.join(folder, "pelo.ini"), "w", encoding="ascii") as f:
             f.write(SETTINGS)
-        pictures = []
+        pictures = [os.path.abspath(picture) for picture in options.picture]
         for name, bits, rows in (("rle8.bmp", 8, RLE8_ROWS), ("rle4.bmp", 4, RLE4_ROWS)):
+            if options.picture:
+                break
             path = os.path.join(folder, name)
             with open(path, "wb") as f:
                 f.write(bitmap_file(bits, 8, 4, PALETTE, rows))
