@@ -101,6 +101,11 @@ void TMemoryStream::Clear() {
     position_ = 0;
 }
 
+namespace {
+
+// Opens FileName with Flags (O_RDONLY, O_RDWR, optionally O_CREAT), close-on-exec, when it is a
+// regular file; nothing is truncated here. Returns the descriptor in blocking mode, or -1 with
+// Reason set to the system's reason, or "Not a regular file" for a FIFO, socket or device.
 int OpenRegularFile(const std::string& FileName, int Flags, std::string& Reason) {
     // O_NONBLOCK keeps open() from waiting for a FIFO's other end; it is cleared again once the
     // descriptor is known to be a regular file, where it has no effect on reads anyway.
@@ -128,6 +133,8 @@ int OpenRegularFile(const std::string& FileName, int Flags, std::string& Reason)
     }
     return descriptor;
 }
+
+} // namespace
 
 TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : fileName_(FileName) {
     const int flags = Mode == fmOpenRead        ? O_RDONLY

@@ -109,11 +109,5 @@ private:
     int64_t size_ = -1;           // not asked yet
 };
 
-// Opens FileName with Flags (O_RDONLY, O_RDWR, optionally O_CREAT) as TFileStream does: without
-// blocking, close-on-exec, regular files only; a file created or opened for writing is not
-// truncated here. Returns the descriptor in blocking mode, or -1 with Reason set to the system's
-// reason, or "Not a regular file" for a FIFO, socket or device.
-int OpenRegularFile(const std::string& FileName, int Flags, std::string& Reason);
-
 // Reads a whole file into memory; raises EFOpenError when it cannot be opened.
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName);

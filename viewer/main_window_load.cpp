@@ -81,10 +81,11 @@ void ThrowUnlessOpenable(const QString& Path) {
 // The box, and a line on standard error: started from a terminal or a script, the program says
 // why its window stays empty also where no one sees the box.
 void ReportFailedOpen(const QString& Reason, const QString& Path) {
-    ShowError({Reason, Path});
+    // Written before the box, which waits for its answer.
     std::fprintf(stderr, "%s: %s\n", qPrintable(QDir::toNativeSeparators(Path)),
                  qPrintable(Reason));
     std::fflush(stderr);
+    ShowError({Reason, Path});
 }
 
 } // namespace
