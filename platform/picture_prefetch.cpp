@@ -97,3 +97,12 @@ std::unique_ptr<TGraphic> TakePrefetchedPicture(const std::string& FileName) {
     // Raises the load's own exception when it failed.
     return prefetch->graphic.get();
 }
+
+void DropPicturePrefetch() {
+    std::optional<TPrefetch> prefetch;
+    {
+        std::lock_guard guard(PrefetchLock);
+        prefetch.swap(Prefetched);
+    }
+    // The future's destructor waits for the load; its result or exception is dropped.
+}

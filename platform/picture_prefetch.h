@@ -19,3 +19,6 @@ void StartPicturePrefetch(const std::string& FileName, std::unique_ptr<TGraphic>
 // picture, or the load's exception raised again. Null when there is no such prefetch; any
 // prefetch of another file is dropped once its load ends.
 std::unique_ptr<TGraphic> TakePrefetchedPicture(const std::string& FileName);
+
+// Waits for any prefetch not yet taken to end, and drops it.
+void DropPicturePrefetch();

@@ -101,16 +101,64 @@ void TMemoryStream::Clear() {
     position_ = 0;
 }
 
+namespace {
+
+// Opens FileName with Flags (O_RDONLY, O_RDWR, optionally O_CREAT), close-on-exec, when it is a
+// regular file; nothing is truncated here. Returns the descriptor in blocking mode, or -1 with
+// Reason set to the system's reason, or "Not a regular file" for a FIFO, socket or device.
+int OpenRegularFile(const std::string& FileName, int Flags, std::string& Reason) {
+    // O_NONBLOCK keeps open() from waiting for a FIFO's other end; it is cleared again once the
+    // descriptor is known to be a regular file, where it has no effect on reads anyway.
+    const int descriptor = ::open(FileName.c_str(), Flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        Reason = std::strerror(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        Reason = std::strerror(errno);
+        ::close(descriptor);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        Reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+        ::close(descriptor);
+        return -1;
+    }
+    const int status = ::fcntl(descriptor, F_GETFL);
+    if (status == -1 || ::fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        Reason = std::strerror(errno);
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+} // namespace
+
 TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : fileName_(FileName) {
-    const char* how = Mode == fmOpenRead ? "rb" : Mode == fmOpenReadWrite ? "r+b" : "w+b";
-    file_ = std::fopen(FileName.c_str(), how);
+    const int flags = Mode == fmOpenRead        ? O_RDONLY
+                      : Mode == fmOpenReadWrite ? O_RDWR
+                                                : O_RDWR | O_CREAT;
+    std::string reason;
+    const int descriptor = OpenRegularFile(FileName, flags, reason);
+    // Truncated only once it is known to be a regular file.
+    if (descriptor >= 0 && Mode == fmCreate && ::ftruncate(descriptor, 0) != 0) {
+        reason = std::strerror(errno);
+        ::close(descriptor);
+    } else if (descriptor >= 0) {
+        file_ = ::fdopen(descriptor, Mode == fmOpenRead ? "rb" : "r+b");
+        if (!file_) {
+            reason = std::strerror(errno);
+            ::close(descriptor);
+        }
+    }
     if (!file_) {
-        const std::string reason = std::strerror(errno);
         if (Mode == fmCreate)
             throw EFCreateError("Cannot create file \"" + FileName + "\". " + reason);
         throw EFOpenError("Cannot open file \"" + FileName + "\". " + reason);
     }
-    descriptor_ = fileno(file_);
+    descriptor_ = descriptor;
     // Others may read but not write while we read: an advisory shared lock, as far as the
     // system honours it.
     if (Mode == fmOpenRead)

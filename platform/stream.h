@@ -75,7 +75,10 @@ enum TFileMode {
     fmCreate,        // new file, replacing any file of that name, read and write
 };
 
-// A buffered file stream.
+// A buffered file stream on a regular file only. Every mode opens without waiting and refuses a
+// FIFO, device or folder with EFOpenError / EFCreateError: a FIFO named like a picture would block
+// the open or the first read for ever. The descriptor is closed on exec, so that child processes
+// (the metafile converter) never inherit the file.
 class TFileStream : public TStream {
 public:
     TFileStream(const std::string& FileName, TFileMode Mode);

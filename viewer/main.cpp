@@ -12,6 +12,7 @@
 
 #include "platform/main_thread.h"
 #include "platform/picture.h"
+#include "platform/picture_prefetch.h"
 #include "platform/pictures/picture_kinds.h"
 #include "settings/form_config.h"
 #include "settings/kx_app.h"
@@ -26,13 +27,21 @@ namespace {
 // A picture named on the command line is read and decoded on a second core while the window is
 // being built. Metafiles (converted in a child process) and icons (read by a Qt plug-in) load when
 // the window asks for them.
-void PrefetchArgument(int argc, char* argv[]) {
+//
+// GIF and JPEG decode with our own code and start before the application exists, so that they
+// overlap its construction too. A bitmap of a layout our own DIB code leaves to Qt (run-length
+// compressed, unusual colour masks) goes through Qt's image reader, which looks up its plug-ins:
+// no thread may do that while QApplication is being constructed, so bitmaps start after it.
+enum class TPrefetchStart { BeforeApplication, AfterApplication };
+
+void PrefetchArgument(int argc, char* argv[], TPrefetchStart When) {
     if (argc < 2)
         return;
     std::string extension = std::filesystem::path(argv[1]).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".gif" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp")
+    const bool ownDecoder = extension == ".gif" || extension == ".jpg" || extension == ".jpeg";
+    if (When == TPrefetchStart::BeforeApplication ? ownDecoder : extension == ".bmp")
         TPicture::PrefetchFile(argv[1]);
 }
 
@@ -40,8 +49,9 @@ void PrefetchArgument(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     RegisterPictureKinds();
-    PrefetchArgument(argc, argv);
+    PrefetchArgument(argc, argv, TPrefetchStart::BeforeApplication);
     QApplication application(argc, argv);
+    PrefetchArgument(argc, argv, TPrefetchStart::AfterApplication);
     QApplication::setStyle(new TApplicationStyle);
     // The title only: a display name would be appended to every caption a second time.
     QApplication::setApplicationName(QStringLiteral("Pelo"));
@@ -65,5 +75,9 @@ int main(int argc, char* argv[]) {
     TQuitSignals quitSignals(window);
     new TWindowIconAfterFirstPaint(window, QStringLiteral(":/icons/pelo.svg"));
     window->show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A prefetch the window never took (it was closed before it opened the picture) may still be
+    // decoding through Qt: it ends while the application still exists.
+    DropPicturePrefetch();
+    return status;
 }

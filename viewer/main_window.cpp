@@ -444,9 +444,11 @@ void TformPelo::FormShow() {
     RefreshHints();
     FShown = true;
     const QString argument = FArguments.isEmpty() ? QString() : FArguments.first();
-    if (!argument.isEmpty() && !HasWildcards(argument) && IsExistingFile(argument)) {
+    // Any name is opened as it stands ("*" and "?" are ordinary characters of a file name here):
+    // a missing file or a folder gets the failed open's box, not an empty window in silence.
+    if (!argument.isEmpty())
         OpenPicture(argument);
-    } else {
+    if (FFileName.isEmpty()) {
         RestorePlacement(FApp, this);
         timerAutoCenterTimer();
         FormResize();

@@ -1,6 +1,13 @@
 // OpenPicture: a picture enters or leaves the main window; what the window says about it.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
@@ -58,6 +65,29 @@ std::optional<int> BitmapDepth(const TBitmap& Bitmap) {
     }
 }
 
+// The system's reason why Path cannot be opened, before the picture kind is chosen by its
+// extension: a missing file or a folder is no unknown picture format.
+void ThrowUnlessOpenable(const QString& Path) {
+    struct stat info {};
+    const int error = ::stat(QFile::encodeName(Path).constData(), &info) != 0 ? errno
+                      : S_ISDIR(info.st_mode)                                 ? EISDIR
+                                                                              : 0;
+    if (error != 0)
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(Path, QString::fromLocal8Bit(std::strerror(error)))
+                              .toStdString());
+}
+
+// The box, and a line on standard error: started from a terminal or a script, the program says
+// why its window stays empty also where no one sees the box.
+void ReportFailedOpen(const QString& Reason, const QString& Path) {
+    // Written before the box, which waits for its answer.
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QDir::toNativeSeparators(Path)),
+                 qPrintable(Reason));
+    std::fflush(stderr);
+    ShowError({Reason, Path});
+}
+
 } // namespace
 
 void TformPelo::OpenPicture(const QString& Name) {
@@ -95,22 +125,18 @@ void TformPelo::OpenPicture(const QString& Name) {
                        const std::string&) { imagePreviewProgress(Sender, Stage, Percent); };
             QApplication::processEvents();
             try {
-                // A folder has no contents to decode: the reader would report it as unreadable.
-                if (QFileInfo(fullPath).isDir())
-                    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". Is a directory")
-                                          .arg(fullPath)
-                                          .toStdString());
+                ThrowUnlessOpenable(fullPath);
                 imagePreview->Picture().LoadFromFile(fullPath.toStdString());
                 FFileName = fullPath;
                 FGif = nullptr;
                 AnalysePicture();
             } catch (const EAbort&) {
             } catch (const EInvalidGraphic&) {
-                ShowError({FTexts.value(QStringLiteral("error/invalidformat")), fullPath});
+                ReportFailedOpen(FTexts.value(QStringLiteral("error/invalidformat")), fullPath);
             } catch (const Exception& error) {
-                ShowError({QString::fromStdString(error.Message()), fullPath});
+                ReportFailedOpen(QString::fromStdString(error.Message()), fullPath);
             } catch (const std::exception& error) {
-                ShowError({QString::fromLocal8Bit(error.what()), fullPath});
+                ReportFailedOpen(QString::fromLocal8Bit(error.what()), fullPath);
             }
             FProgressBar->hide();
             statusBarMain->SetPanelOwnerDraw(0, false);

@@ -23,6 +23,7 @@
 #include "support/drop_file_panel.h"
 #include "support/message_boxes.h"
 #include "tests/gui/pixel_frames_gif.h"
+#include "tests/support/fifo.h"
 #include "viewer/main_window.h"
 #include "viewer/picture_control.h"
 #include "viewer/preferences_access.h"
@@ -388,6 +389,52 @@ TEST_F(MainWindowTest, EveryFailureGivesItsBoxAndLeavesTheWindowEmpty) {
         window_->OpenPicture(locked);
         EXPECT_EQ(window_->Kind(), pkEmpty);
         EXPECT_TRUE(Log().contains(locked));
+    }
+}
+
+// The name the program was started with: opened as it stands ("*" and "?" included), or the
+// failed open's box and a line on standard error saying why, never an empty window in silence.
+TEST_F(MainWindowTest, StartUpNameOpensOrSaysWhyNot) {
+    const QByteArray gif = MakeGif(2, 1, {{0, 0, 1}});
+    QDir(dir_.path()).mkdir(QStringLiteral("folder"));
+    TTestFifo fifo(QFile::encodeName(dir_.filePath(QStringLiteral("pipe.gif"))).toStdString());
+    ASSERT_TRUE(fifo.Made());
+    const struct {
+        QString Argument;
+        QString Reason; // empty: the picture opens
+    } cases[] = {
+        {dir_.filePath(QStringLiteral("missing.gif")), QStringLiteral("No such file or directory")},
+        {dir_.filePath(QStringLiteral("missing")), QStringLiteral("No such file or directory")},
+        {dir_.filePath(QStringLiteral("folder")), QStringLiteral("Is a directory")},
+        {QString::fromStdString(fifo.Path()), QStringLiteral("Not a regular file")},
+        {Write(QStringLiteral("star*.gif"), gif), QString()},
+        {Write(QStringLiteral("what?.gif"), gif), QString()},
+        {Write(QStringLiteral("[ab].gif"), gif), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Argument.toStdString());
+        window_.reset();
+        ClearLog();
+        TTestFifo::TReleaser releaser(fifo, std::chrono::seconds(3));
+        testing::internal::CaptureStderr();
+        window_ = std::make_unique<TformPelo>(QStringList{c.Argument});
+        window_->show();
+        QApplication::processEvents();
+        const QString standardError =
+            QString::fromStdString(testing::internal::GetCapturedStderr());
+        const QString log = Log();
+        EXPECT_FALSE(releaser.Released()) << "waited on the FIFO";
+        if (c.Reason.isEmpty()) {
+            EXPECT_EQ(window_->Kind(), pkGif);
+            EXPECT_EQ(window_->FileName(), c.Argument);
+            EXPECT_TRUE(log.isEmpty()) << log.toStdString();
+            continue;
+        }
+        EXPECT_EQ(window_->Kind(), pkEmpty);
+        EXPECT_TRUE(log.contains(c.Reason) && log.contains(c.Argument)) << log.toStdString();
+        EXPECT_TRUE(standardError.contains(c.Argument + QStringLiteral(": ")) &&
+                    standardError.contains(c.Reason))
+            << standardError.toStdString();
     }
 }
 

@@ -95,6 +95,36 @@ TEST_F(DropFilePanel, RefusesOtherKinds) {
     EXPECT_TRUE(Received.empty());
 }
 
+std::unique_ptr<QMimeData> UriList(const QByteArray& List) {
+    auto Data = std::make_unique<QMimeData>();
+    Data->setData(QStringLiteral("text/uri-list"), List);
+    return Data;
+}
+
+// A text/uri-list as file managers and browsers write it: comment lines are no URLs, and only
+// files of this host are local.
+TEST(DroppedLocalFiles, ReadsUriListsAsTheirFormatSays) {
+    const struct {
+        const char* List;
+        QStringList Files; // empty: the drop is refused
+    } cases[] = {
+        {"# dragged from a file manager\r\nfile:///tmp/a.gif\r\n", {"/tmp/a.gif"}},
+        {"file:///tmp/a.gif\r\n#file:///tmp/b.gif\r\nfile:///tmp/c%20d.gif",
+         {"/tmp/a.gif", "/tmp/c d.gif"}},
+        {"file://localhost/tmp/a.gif\n", {"/tmp/a.gif"}},
+        {"file://LOCALHOST/tmp/a.gif\n", {"/tmp/a.gif"}},
+        {"file:///tmp/a.gif\r\n", {"/tmp/a.gif"}},
+        {"file://otherhost/tmp/a.gif\r\n", {}},
+        {"file:///tmp/a.gif\r\nfile://otherhost/tmp/b.gif\r\n", {}},
+        {"# only a comment\r\n", {}},
+        {"https://www.varnholt.example/a.gif\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        const auto Data = UriList(QByteArray(c.List));
+        EXPECT_EQ(DroppedLocalFiles(Data.get()), c.Files) << c.List;
+    }
+}
+
 TEST_F(DropFilePanel, NothingWhileNotAccepting) {
     const auto Data = Urls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.gif"))});
     EXPECT_FALSE(DragEnterAccepted(Panel, Data.get()));
