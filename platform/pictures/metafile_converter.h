@@ -10,14 +10,14 @@
 #include <QImage>
 
 // Limits of one conversion. The child's address space and CPU time are capped by the system;
-// the wall-clock limit ends a child that waits or spins. The wall clock grows with the input
-// beyond MetafileTimeLimitBaseBytes, by MetafileTimeLimitMsPerMegabyte for each further MiB, as
-// a large file carries large embedded pictures to unpack and draw; up to that size a file ends
-// within MetafileTimeLimitMs.
+// the wall-clock limit ends a child that waits or spins. Up to MetafileTimeLimitBaseBytes of
+// input the wall clock is MetafileTimeLimitMs; beyond, it grows by MetafileTimeLimitMsPerMegabyte
+// for each further MiB, as a large file carries large embedded pictures to unpack, re-encode and
+// draw (a 48 MB metafile holding one 4000 x 4000 bitmap takes some 9 s of CPU and nearly 900 MB).
 inline constexpr int MetafileTimeLimitMs = 1500;
 inline constexpr int64_t MetafileTimeLimitBaseBytes = int64_t{16} * 1024 * 1024;
-inline constexpr int MetafileTimeLimitMsPerMegabyte = 100;
-inline constexpr int64_t MetafileMemoryLimit = int64_t{1024} * 1024 * 1024;
+inline constexpr int MetafileTimeLimitMsPerMegabyte = 500;
+inline constexpr int64_t MetafileMemoryLimit = int64_t{2048} * 1024 * 1024;
 // The largest metafile sent to the helper.
 inline constexpr int64_t MetafileInputLimit = int64_t{64} * 1024 * 1024;
 

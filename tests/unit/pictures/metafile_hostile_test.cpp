@@ -35,6 +35,10 @@ struct TMarkupCase {
     bool Fifo; // the image names a FIFO nobody writes; else a green picture file
 };
 
+void PrintTo(const TMarkupCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
 class MetafileMarkupTest : public testing::TestWithParam<TMarkupCase> {};
 
 // The text closes the library's text element (and, for enhanced metafiles, the character data
