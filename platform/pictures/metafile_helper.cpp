@@ -6,7 +6,7 @@
 //   pelo-metafile emf WIDTH HEIGHT    enhanced metafile, drawn at WIDTH x HEIGHT pixels
 //   pelo-metafile wmf                 metafile, drawn at its own size (96 pixels per inch)
 //
-// Before it reads the metafile the helper closes what it inherited and confines itself
+// Before the libraries see the metafile the helper closes what it inherited and confines itself
 // (metafile_helper_confinement.h); the SVG is stripped of every reference out of the document
 // before it is drawn (metafile_svg_filter.h). A picture beyond the pixel limit is answered with
 // the header alone. Exit status 0 on success; anything else (or a signal) is a failure.
