@@ -13,7 +13,7 @@
 // the wall-clock limit ends a child that waits or spins. Up to MetafileTimeLimitBaseBytes of
 // input the wall clock is MetafileTimeLimitMs; beyond, it grows by MetafileTimeLimitMsPerMegabyte
 // for each further MiB, as a large file carries large embedded pictures to unpack, re-encode and
-// draw (a 48 MB metafile holding one 4000 x 4000 bitmap takes some 9 s of CPU and nearly 900 MB).
+// draw (a 48 MB metafile holding one 4000 x 4000 bitmap takes some 7 s of CPU and 800 MB).
 inline constexpr int MetafileTimeLimitMs = 1500;
 inline constexpr int64_t MetafileTimeLimitBaseBytes = int64_t{16} * 1024 * 1024;
 inline constexpr int MetafileTimeLimitMsPerMegabyte = 500;

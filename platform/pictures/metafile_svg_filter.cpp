@@ -1,5 +1,8 @@
 #include "platform/pictures/metafile_svg_filter.h"
 
+#include <random>
+#include <vector>
+
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -93,10 +96,84 @@ bool AttributeStaysInside(QStringView Element, const QXmlStreamAttribute& Attrib
     return UrlsStayInside(value);
 }
 
+bool IsBase64(char C) {
+    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '+' ||
+           C == '/' || C == '=';
+}
+
+// Inline pictures are most of a large document, and the XML reader and writer would copy them
+// character by character, twice over. The long tail of every inline base64 run that ends a
+// quoted value is set aside behind a marker no file can guess and put back afterwards: base64
+// characters cannot change the document's structure wherever they go, the head left in place
+// is what the image check reads, and a run that ends at a quote holds the value's last
+// "base64,".
+class TInlineData {
+public:
+    // Runs shorter than this stay where they are.
+    static constexpr qsizetype SetAsideFrom = 4096;
+    static constexpr qsizetype HeadKept = 64;
+
+    QByteArray SetAside(const QByteArray& Svg) {
+        std::random_device random;
+        marker_ =
+            "@" + QByteArray::number(static_cast<qulonglong>(random()) << 32 | random(), 16) + "-";
+        QByteArray out;
+        out.reserve(Svg.size() / 4);
+        static const QByteArray start = "base64,";
+        qsizetype copied = 0;
+        for (qsizetype at = Svg.indexOf(start); at >= 0; at = Svg.indexOf(start, at + 1)) {
+            const qsizetype run = at + start.size();
+            qsizetype end = run;
+            while (end < Svg.size() && IsBase64(Svg[end]))
+                ++end;
+            if (end - run < SetAsideFrom || end == Svg.size() ||
+                (Svg[end] != '"' && Svg[end] != '\''))
+                continue;
+            out.append(Svg.constData() + copied, run + HeadKept - copied);
+            tails_.push_back(Svg.mid(run + HeadKept, end - run - HeadKept));
+            out.append(marker_ + QByteArray::number(tails_.size() - 1) + "@");
+            copied = end;
+            at = end;
+        }
+        if (copied == 0)
+            return Svg;
+        out.append(Svg.constData() + copied, Svg.size() - copied);
+        return out;
+    }
+
+    // Each marker in Svg replaced by its tail; markers of images left out are simply absent.
+    QByteArray PutBack(const QByteArray& Svg) const {
+        if (tails_.empty())
+            return Svg;
+        QByteArray out;
+        qsizetype copied = 0;
+        for (qsizetype at = Svg.indexOf(marker_); at >= 0; at = Svg.indexOf(marker_, copied)) {
+            const qsizetype number = at + marker_.size();
+            const qsizetype close = Svg.indexOf('@', number);
+            bool ok = false;
+            const qsizetype index =
+                close < 0 ? -1 : Svg.mid(number, close - number).toLongLong(&ok);
+            if (!ok || index < 0 || index >= static_cast<qsizetype>(tails_.size()))
+                break;
+            out.append(Svg.constData() + copied, at - copied);
+            out.append(tails_[static_cast<size_t>(index)]);
+            copied = close + 1;
+        }
+        out.append(Svg.constData() + copied, Svg.size() - copied);
+        return out;
+    }
+
+private:
+    QByteArray marker_;
+    std::vector<QByteArray> tails_;
+};
+
 } // namespace
 
 std::optional<QByteArray> ConfineSvg(const QByteArray& Svg) {
-    QXmlStreamReader reader(Svg);
+    TInlineData inlineData;
+    const QByteArray document = inlineData.SetAside(Svg);
+    QXmlStreamReader reader(document);
     // Names are copied as written: the SVG renderer looks attributes up by prefixed name
     // ("xlink:href"), so prefixes must survive, and namespace declarations pass as attributes.
     reader.setNamespaceProcessing(false);
@@ -142,5 +219,5 @@ std::optional<QByteArray> ConfineSvg(const QByteArray& Svg) {
     if (reader.hasError())
         return std::nullopt;
     writer.writeEndDocument();
-    return out;
+    return inlineData.PutBack(out);
 }

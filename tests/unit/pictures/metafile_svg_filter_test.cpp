@@ -16,9 +16,9 @@ constexpr const char* SvgData = "data:image/svg+xml;base64,PHN2ZyB4bWxucz0iaHR0c
 
 struct TFilterCase {
     const char* Name;
-    QByteArray Body;  // between <svg ...> and </svg>
-    const char* Gone; // must not be in the output
-    const char* Kept; // must be in the output ("" when nothing in particular)
+    QByteArray Body; // between <svg ...> and </svg>
+    QByteArray Gone; // must not be in the output (empty when nothing in particular)
+    QByteArray Kept; // must be in the output (empty when nothing in particular)
 };
 
 void PrintTo(const TFilterCase& Case, std::ostream* Out) {
@@ -31,7 +31,7 @@ TEST_P(MetafileSvgFilterTest, RemovesOutsideReferencesOnly) {
     const TFilterCase& c = GetParam();
     const auto out = ConfineSvg(QByteArray(Open) + c.Body + "</svg>");
     ASSERT_TRUE(out.has_value());
-    if (*c.Gone) {
+    if (!c.Gone.isEmpty()) {
         EXPECT_FALSE(out->contains(c.Gone)) << out->constData();
     }
     EXPECT_TRUE(out->contains(c.Kept)) << out->constData();
@@ -52,6 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "svg+xml", ""},
         TFilterCase{"InlinePngImage", QByteArray("<image xlink:href=\"") + PngData + "\"/>", "",
                     PngData},
+        // Long inline data takes another path through the filter than short data.
+        TFilterCase{"LongInlinePngImage",
+                    QByteArray("<image xlink:href=\"") + PngData + QByteArray(6000, 'A') + "B\"/>",
+                    "", QByteArray(PngData) + QByteArray(6000, 'A') + "B\""},
+        TFilterCase{"LongPngDataBeforeSvgData",
+                    QByteArray("<image xlink:href=\"") + PngData + QByteArray(6000, 'A') +
+                        (SvgData + 19) + QByteArray(6000, 'A') + "\"/>",
+                    "PHN2Zy", ""},
         TFilterCase{"UseOfAnotherFile", "<use xlink:href=\"/tmp/other.svg#a\"/>", "other.svg",
                     "<use"},
         TFilterCase{"LocalUse", "<use xlink:href=\"#a\"/>", "", "xlink:href=\"#a\""},
