@@ -113,7 +113,8 @@ void DrawEscapedText(wmfAPI* Api, wmfDrawText_t* Text) {
     }
     std::string escaped;
     for (const char* c = Text->str; *c; ++c) {
-        switch (*c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        switch (byte) {
         case '<':
             escaped += "&lt;";
             break;
@@ -130,7 +131,15 @@ void DrawEscapedText(wmfAPI* Api, wmfDrawText_t* Text) {
             escaped += "&apos;";
             break;
         default:
-            escaped += *c;
+            // The text is in a single-byte character set, the SVG in UTF-8: bytes above ASCII
+            // are written as the Latin-1 characters they most often are. Control characters are
+            // not allowed in XML at all.
+            if (byte >= 0x80)
+                escaped += "&#" + std::to_string(byte) + ";";
+            else if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+                escaped += ' ';
+            else
+                escaped += static_cast<char>(byte);
         }
     }
     wmfDrawText_t copy = *Text;

@@ -210,6 +210,26 @@ TEST(MetafileTest, DrawsScaledIntoARectangle) {
     EXPECT_EQ(bitmap.PixelColor(150, 130), WhiteColor);
 }
 
+// A metafile's text is whatever bytes the file holds, in a single-byte character set.
+class MetafileTextTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(MetafileTextTest, StandardMetafileTextIsDrawn) {
+    TMemoryStream stream(MakeMetafileWithText(GetParam()));
+    TMetafile metafile;
+    ASSERT_NO_THROW(metafile.LoadFromStream(stream));
+    const auto drawn = DrawOnWhite(metafile);
+    int inked = 0;
+    for (int y = 0; y < metafile.Height(); ++y)
+        for (int x = 0; x < metafile.Width(); ++x)
+            inked += drawn->PixelColor(x, y) != WhiteColor ? 1 : 0;
+    EXPECT_GT(inked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MetafileTextTest,
+                         testing::Values("Plain", "a<b & c>d \"q\" 'a'", "caf\xE9 \xA9",
+                                         "bell\x07 ring"),
+                         [](const auto& info) { return "Text" + std::to_string(info.index); });
+
 TEST(PictureRegistryTest, EveryKindIsRegisteredWhateverTheCase) {
     for (const char* extension : {"jpg", "JPEG", "bmp", "Ico", "EMF", "wmf"})
         EXPECT_TRUE(TPicture::SupportsExtension(extension)) << extension;
