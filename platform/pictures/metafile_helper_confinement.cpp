@@ -15,9 +15,9 @@
 
 namespace {
 
-// Enough for the font files that drawing text opens after start-up; the descriptors already
-// open stay usable.
-constexpr rlim_t OpenFileLimit = 32;
+// Enough for the font files that drawing text opens after start-up (the text renderer and the
+// metafile library each keep a face open per font); the descriptors already open stay usable.
+constexpr rlim_t OpenFileLimit = 64;
 
 struct TFilterRelease {
     void operator()(void* Filter) const { seccomp_release(Filter); }
