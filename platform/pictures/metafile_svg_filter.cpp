@@ -43,7 +43,8 @@ bool StyleStaysInside(QStringView Text) {
 // renderer decodes whatever follows the last "base64," and guesses the kind from the bytes, so
 // another document kind inside (an SVG with references of its own) must not pass.
 bool IsInlineRasterImage(QStringView Value) {
-    const QStringView uri = Value.trimmed();
+    // Not trimmed: with a space before it the renderer would take the value for a path.
+    const QStringView uri = Value;
     if (!uri.startsWith(u"data:", Qt::CaseInsensitive))
         return false;
     const qsizetype marker = uri.lastIndexOf(u"base64,");

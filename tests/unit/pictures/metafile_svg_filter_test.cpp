@@ -50,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "passwd", ""},
         TFilterCase{"InlineSvgImage", QByteArray("<image xlink:href=\"") + SvgData + "\"/>",
                     "svg+xml", ""},
+        TFilterCase{"InlineDataAfterASpace",
+                    QByteArray("<image xlink:href=\" ") + PngData + "/../../etc/passwd\"/>",
+                    "passwd", ""},
         TFilterCase{"InlinePngImage", QByteArray("<image xlink:href=\"") + PngData + "\"/>", "",
                     PngData},
         // Long inline data takes another path through the filter than short data.
