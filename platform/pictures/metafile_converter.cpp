@@ -45,8 +45,12 @@ void ConfineChild(rlim_t CpuSeconds) {
     // Nothing of the viewer's crosses the exec but the three standard descriptors: not the
     // picture's file, not what the viewer itself inherited.
     if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-        const long last = sysconf(_SC_OPEN_MAX);
-        for (long fd = 3; fd < (last > 0 ? last : 65536); ++fd)
+        // Kernels before 5.11: one by one, up to the limit of descriptors.
+        rlimit files{};
+        const rlim_t last = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536
+                                ? files.rlim_cur
+                                : 65536;
+        for (rlim_t fd = 3; fd < last; ++fd)
             fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
     }
     SetLimit(RLIMIT_AS, static_cast<rlim_t>(MetafileMemoryLimit),
