@@ -32,6 +32,7 @@
 #include <libwmf/ipa.h>
 #include <libwmf/svg.h>
 
+#include "platform/pictures/metafile_emf_text.h"
 #include "platform/pictures/metafile_helper_confinement.h"
 #include "platform/pictures/metafile_pixels.h"
 #include "platform/pictures/metafile_svg_filter.h"
@@ -84,6 +85,7 @@ struct TDrawing {
 };
 
 std::optional<TDrawing> ConvertEnhanced(std::vector<char>& Data, unsigned Width, unsigned Height) {
+    TameEnhancedMetafileText(Data);
     generatorOptions options{};
     char nameSpace[] = "";
     options.nameSpace = nameSpace;

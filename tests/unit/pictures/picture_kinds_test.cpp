@@ -225,9 +225,20 @@ TEST_P(MetafileTextTest, StandardMetafileTextIsDrawn) {
     EXPECT_GT(inked, 0);
 }
 
+// The enhanced metafile's text has no font, so it is not inked; it must not fail the picture.
+TEST_P(MetafileTextTest, EnhancedMetafileTextLoads) {
+    std::u16string text;
+    for (char c : GetParam())
+        text += static_cast<char16_t>(static_cast<unsigned char>(c));
+    TMemoryStream stream(MakeEnhancedMetafileWithText(text));
+    TMetafile metafile;
+    ASSERT_NO_THROW(metafile.LoadFromStream(stream));
+    EXPECT_EQ(metafile.Width(), 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(Texts, MetafileTextTest,
                          testing::Values("Plain", "a<b & c>d \"q\" 'a'", "caf\xE9 \xA9",
-                                         "bell\x07 ring"),
+                                         "bell\x07 ring", "x]]>y"),
                          [](const auto& info) { return "Text" + std::to_string(info.index); });
 
 TEST(PictureRegistryTest, EveryKindIsRegisteredWhateverTheCase) {
