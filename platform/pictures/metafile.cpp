@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QPainter>
-#include <QSvgRenderer>
-
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/pictures/metafile_converter.h"
@@ -55,24 +52,24 @@ void TMetafile::SetHeight(int Value) {
 }
 
 void TMetafile::Draw(TCanvas& Canvas, const TRect& Rect) {
-    if (!renderer_ || Rect.IsEmpty())
+    if (image_.isNull() || Rect.IsEmpty())
         return;
-    // A drawing larger than the pixel limit is made at a reduced scale and stretched.
+    // A drawing larger than the pixel limit is scaled to a reduced size and stretched.
     double scale = 1.0;
     const double area = static_cast<double>(Rect.Width()) * Rect.Height();
     if (area > static_cast<double>(MetafilePixelLimit))
         scale = std::sqrt(static_cast<double>(MetafilePixelLimit) / area);
     const QSize size(std::max(1, static_cast<int>(Rect.Width() * scale)),
                      std::max(1, static_cast<int>(Rect.Height() * scale)));
+    if (size == image_.size()) {
+        Canvas.BlendImage(Rect, image_, {0, 0, image_.width(), image_.height()});
+        return;
+    }
     if (cache_.size() != size) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
+        QImage scaled = image_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (scaled.isNull())
             throw EOutOfResources("Out of system resources");
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        renderer_->render(&painter, QRectF(0, 0, size.width(), size.height()));
-        painter.end();
-        cache_ = std::move(image);
+        cache_ = std::move(scaled);
     }
     Canvas.BlendImage(Rect, cache_, {0, 0, cache_.width(), cache_.height()});
 }
@@ -107,12 +104,9 @@ void TMetafile::LoadFromStream(TStream& Stream) {
 
     TMetafileConversion converted = ConvertMetafile(data, enhanced, width, height);
     CheckSize(converted.Width, converted.Height);
-    auto renderer = std::make_shared<QSvgRenderer>(converted.Svg);
-    if (!renderer->isValid())
-        Invalid();
 
     data_ = std::move(data);
-    renderer_ = std::move(renderer);
+    image_ = std::move(converted.Pixels);
     enhanced_ = enhanced;
     width_ = converted.Width;
     height_ = converted.Height;
@@ -135,8 +129,7 @@ void TMetafile::Assign(const TPersistent& Source) {
     if (source == this)
         return;
     data_ = source->data_;
-    // The renderer only reads its document once loaded, so copies share it.
-    renderer_ = source->renderer_;
+    image_ = source->image_;
     enhanced_ = source->enhanced_;
     width_ = source->width_;
     height_ = source->height_;

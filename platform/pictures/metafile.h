@@ -1,5 +1,5 @@
-// TMetafile: an enhanced metafile or a metafile. The file is converted to SVG by the metafile
-// helper in a bounded child process and drawn with Qt's SVG renderer.
+// TMetafile: an enhanced metafile or a metafile. The metafile helper draws the file at its size in
+// a confined child process and sends back the pixels; drawing at another size scales them.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +10,7 @@
 #include <QImage>
 
 #include "platform/graphic.h"
-
-class QSvgRenderer;
-
-// The largest picture a metafile may declare, in pixels (2^26, 8192 x 8192); a larger one fails
-// with "Metafile exceeds the pixel limit".
-inline constexpr int64_t MetafilePixelLimit = int64_t{1} << 26;
+#include "platform/pictures/metafile_pixels.h"
 
 class TMetafile : public TGraphic {
 public:
@@ -27,10 +22,10 @@ public:
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    // The size the picture is drawn at by Canvas.Draw; the drawing scales to it.
+    // The size the picture is drawn at by Canvas.Draw; the pixels are scaled to it.
     void SetWidth(int Value) override;
     void SetHeight(int Value) override;
-    bool Empty() const override { return !renderer_; }
+    bool Empty() const override { return image_.isNull(); }
     bool Transparent() const override { return true; }
 
     // An enhanced metafile (emf) or a metafile (wmf). Loading sets it from the file's contents;
@@ -53,12 +48,13 @@ public:
 
 private:
     std::vector<uint8_t> data_;
-    std::shared_ptr<QSvgRenderer> renderer_;
+    // The picture as the helper drew it, at the size the file gives; copies share the pixels.
+    QImage image_;
     bool enhanced_ = true;
     int width_ = 0;
     int height_ = 0;
     std::string createdBy_;
     std::string description_;
-    // The picture drawn at the size last asked for.
+    // The picture scaled to the size last drawn at, when that is not its own.
     QImage cache_;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 #include <jpeglib.h>
@@ -35,7 +36,12 @@ constexpr uint32_t Red = 0x000000FF; // a COLORREF: red in the low byte
 
 } // namespace
 
-TBytes MakeEnhancedMetafile() {
+namespace {
+
+// An enhanced metafile of 100 x 80 pixels (or Width x Height) holding Records (Count of them) and
+// an end-of-file record, with the description texts "Pelo tests" and "A red box".
+TBytes EnhancedMetafileOf(const TBytes& Records, uint32_t Count, int32_t Width = 100,
+                          int32_t Height = 80) {
     // Creator and title, each ended by a zero, and one more zero.
     const char16_t description[] = u"Pelo tests\0A red box\0";
     const std::u16string texts(description, std::size(description));
@@ -43,15 +49,16 @@ TBytes MakeEnhancedMetafile() {
     // Header record: type 1; its size, the total size and the record count are patched below.
     w.U32(1);
     w.U32(0);
-    for (int32_t v : {0, 0, 99, 79}) // bounds in device pixels
+    for (int32_t v : {0, 0, Width - 1, Height - 1}) // bounds in device pixels
         w.I32(v);
-    for (int32_t v : {0, 0, 2646, 2117}) // frame in hundredths of a millimetre
+    // The frame in hundredths of a millimetre, at 96 pixels per inch: 100 pixels are 2646.
+    for (int32_t v : {0, 0, (Width * 2540 + 48) / 96, (Height * 2540 + 48) / 96})
         w.I32(v);
     w.U32(0x464D4520); // " EMF"
     w.U32(0x10000);
-    w.U32(0); // total bytes
-    w.U32(5); // records
-    w.U16(2); // handles
+    w.U32(0);         // total bytes
+    w.U32(Count + 2); // records, with the header and the end
+    w.U16(2);         // handles
     w.U16(0);
     w.U32(static_cast<uint32_t>(texts.size()));
     w.U32(88);                               // description offset
@@ -61,17 +68,70 @@ TBytes MakeEnhancedMetafile() {
     for (char16_t c : texts)
         w.U16(c);
     w.PutU32(4, static_cast<uint32_t>(w.bytes.size()));
-    // Red brush 1, selected; the rectangle; end of file.
+    w.bytes.insert(w.bytes.end(), Records.begin(), Records.end());
+    for (uint32_t v : {14u, 20u, 0u, 0u, 20u})
+        w.U32(v);
+    w.PutU32(48, static_cast<uint32_t>(w.bytes.size()));
+    return w.bytes;
+}
+
+} // namespace
+
+TBytes MakeEnhancedMetafile() {
+    TWriter w;
+    // Red brush 1, selected; the rectangle.
     for (uint32_t v : {39u, 24u, 1u, 0u, Red, 0u})
         w.U32(v);
     for (uint32_t v : {37u, 12u, 1u})
         w.U32(v);
     for (uint32_t v : {43u, 24u, 10u, 10u, 60u, 50u})
         w.U32(v);
-    for (uint32_t v : {14u, 20u, 0u, 0u, 20u})
-        w.U32(v);
-    w.PutU32(48, static_cast<uint32_t>(w.bytes.size()));
-    return w.bytes;
+    return EnhancedMetafileOf(w.bytes, 3);
+}
+
+TBytes MakeEnhancedMetafileWithText(const std::u16string& Text) {
+    // One text record (wide characters) at (10, 40), each character 8 units on from the last.
+    const auto chars = static_cast<uint32_t>(Text.size());
+    const uint32_t stringOffset = 76;
+    const uint32_t stringBytes = (chars * 2 + 3) & ~3u;
+    const uint32_t spacingOffset = stringOffset + stringBytes;
+    TWriter w;
+    w.U32(84);
+    w.U32(spacingOffset + chars * 4);
+    for (int32_t v : {0, 0, 99, 79}) // bounds
+        w.I32(v);
+    w.U32(1); // compatible graphics mode
+    w.U32(0); // scales, unused in that mode
+    w.U32(0);
+    w.I32(10); // reference point
+    w.I32(40);
+    w.U32(chars);
+    w.U32(stringOffset);
+    w.U32(0);                      // options
+    for (int32_t v : {0, 0, 0, 0}) // clipping rectangle
+        w.I32(v);
+    w.U32(spacingOffset);
+    for (char16_t c : Text)
+        w.U16(c);
+    if (chars % 2 != 0)
+        w.U16(0);
+    for (uint32_t i = 0; i < chars; ++i)
+        w.U32(8);
+    return EnhancedMetafileOf(w.bytes, 1);
+}
+
+TBytes MakeEnhancedMetafileWithPolygon(int Size, int Vertices, uint32_t Seed) {
+    std::mt19937 random(Seed);
+    std::uniform_int_distribution<int32_t> coordinate(0, Size - 1);
+    TWriter w;
+    w.U32(3); // polygon
+    w.U32(static_cast<uint32_t>(28 + Vertices * 8));
+    for (int32_t v : {0, 0, Size - 1, Size - 1}) // bounds
+        w.I32(v);
+    w.U32(static_cast<uint32_t>(Vertices));
+    for (int i = 0; i < Vertices * 2; ++i)
+        w.I32(coordinate(random));
+    return EnhancedMetafileOf(w.bytes, 1, Size, Size);
 }
 
 TBytes MakeMetafile(bool Placeable) {
@@ -106,6 +166,61 @@ TBytes MakeMetafile(bool Placeable) {
     w.U32(static_cast<uint32_t>((18 + records.bytes.size()) / 2));
     w.U16(1); // objects
     w.U32(7); // largest record, words
+    w.U16(0);
+    w.bytes.insert(w.bytes.end(), records.bytes.begin(), records.bytes.end());
+    return w.bytes;
+}
+
+TBytes MakeMetafileWithText(const std::string& Text) {
+    TWriter records;
+    auto record = [&](uint16_t Function, const TBytes& Parameters) {
+        records.U32(static_cast<uint32_t>(3 + (Parameters.size() + 1) / 2));
+        records.U16(Function);
+        records.bytes.insert(records.bytes.end(), Parameters.begin(), Parameters.end());
+        if (Parameters.size() % 2 != 0)
+            records.bytes.push_back(0);
+    };
+    auto words = [](std::initializer_list<uint16_t> Values) {
+        TWriter w;
+        for (uint16_t v : Values)
+            w.U16(v);
+        return w.bytes;
+    };
+    record(0x020B, words({0, 0}));    // window origin (y, x)
+    record(0x020C, words({80, 100})); // window extent (y, x)
+    // A 20-unit font of the default face, selected.
+    TBytes font = words({20, 0, 0, 0, 400});
+    font.resize(font.size() + 8, 0);
+    for (char c : std::string("Helvetica"))
+        font.push_back(static_cast<uint8_t>(c));
+    font.push_back(0);
+    record(0x02FB, font);
+    record(0x012D, words({0}));
+    // The text at (10, 40): its length, the characters (padded to a word), y, x.
+    TBytes text = words({static_cast<uint16_t>(Text.size())});
+    text.insert(text.end(), Text.begin(), Text.end());
+    if (Text.size() % 2 != 0)
+        text.push_back(0);
+    const TBytes position = words({40, 10});
+    text.insert(text.end(), position.begin(), position.end());
+    record(0x0521, text);
+    record(0x0000, {});
+
+    TWriter w;
+    w.U32(0x9AC6CDD7);
+    for (unsigned v : {0u, 0u, 0u, 100u, 80u, 96u})
+        w.U16(v);
+    w.U32(0);
+    unsigned checksum = 0;
+    for (size_t i = 0; i < 20; i += 2)
+        checksum ^= w.bytes[i] | (w.bytes[i + 1] << 8);
+    w.U16(checksum);
+    w.U16(1);     // in memory
+    w.U16(9);     // header words
+    w.U16(0x300); // version
+    w.U32(static_cast<uint32_t>((18 + records.bytes.size()) / 2));
+    w.U16(1);                                               // objects
+    w.U32(static_cast<uint32_t>(records.bytes.size() / 2)); // largest record, words
     w.U16(0);
     w.bytes.insert(w.bytes.end(), records.bytes.begin(), records.bytes.end());
     return w.bytes;

@@ -15,6 +15,13 @@ TBytes MakeEnhancedMetafile();
 // The same picture as a metafile: with a placeable header (100 x 80 units at 96 per inch), or
 // without one.
 TBytes MakeMetafile(bool Placeable);
+// The enhanced metafile's frame and texts with one line of Text at (10, 40) instead of the box.
+TBytes MakeEnhancedMetafileWithText(const std::u16string& Text);
+// An enhanced metafile of Size x Size pixels holding one polygon of Vertices random vertices
+// within it.
+TBytes MakeEnhancedMetafileWithPolygon(int Size, int Vertices, uint32_t Seed);
+// A placeable metafile of 100 x 80 units holding one line of Text at (10, 40) in a 20-unit font.
+TBytes MakeMetafileWithText(const std::string& Text);
 // Width x Height, red left half and blue right half (grey levels 76 and 29 when Grey), written by
 // libjpeg's encoder at the best quality.
 TBytes MakeJpeg(int Width, int Height, bool Grey);

@@ -210,6 +210,37 @@ TEST(MetafileTest, DrawsScaledIntoARectangle) {
     EXPECT_EQ(bitmap.PixelColor(150, 130), WhiteColor);
 }
 
+// A metafile's text is whatever bytes the file holds, in a single-byte character set.
+class MetafileTextTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(MetafileTextTest, StandardMetafileTextIsDrawn) {
+    TMemoryStream stream(MakeMetafileWithText(GetParam()));
+    TMetafile metafile;
+    ASSERT_NO_THROW(metafile.LoadFromStream(stream));
+    const auto drawn = DrawOnWhite(metafile);
+    int inked = 0;
+    for (int y = 0; y < metafile.Height(); ++y)
+        for (int x = 0; x < metafile.Width(); ++x)
+            inked += drawn->PixelColor(x, y) != WhiteColor ? 1 : 0;
+    EXPECT_GT(inked, 0);
+}
+
+// The enhanced metafile's text has no font, so it is not inked; it must not fail the picture.
+TEST_P(MetafileTextTest, EnhancedMetafileTextLoads) {
+    std::u16string text;
+    for (char c : GetParam())
+        text += static_cast<char16_t>(static_cast<unsigned char>(c));
+    TMemoryStream stream(MakeEnhancedMetafileWithText(text));
+    TMetafile metafile;
+    ASSERT_NO_THROW(metafile.LoadFromStream(stream));
+    EXPECT_EQ(metafile.Width(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MetafileTextTest,
+                         testing::Values("Plain", "a<b & c>d \"q\" 'a'", "caf\xE9 \xA9",
+                                         "bell\x07 ring", "x]]>y"),
+                         [](const auto& info) { return "Text" + std::to_string(info.index); });
+
 TEST(PictureRegistryTest, EveryKindIsRegisteredWhateverTheCase) {
     for (const char* extension : {"jpg", "JPEG", "bmp", "Ico", "EMF", "wmf"})
         EXPECT_TRUE(TPicture::SupportsExtension(extension)) << extension;
