@@ -651,8 +651,7 @@ void TformPelo::KeepFrameInWorkArea() {
     FFrameMarginsGuessed = frameGeometry() == geometry();
     if (work.contains(frame))
         return;
-    // Right and bottom first: a frame wider than the work area keeps its title bar and its
-    // left edge on screen.
+    frame.setSize(frame.size().boundedTo(work.size()));
     frame.moveRight(std::min(frame.right(), work.right()));
     frame.moveBottom(std::min(frame.bottom(), work.bottom()));
     frame.moveLeft(std::max(frame.left(), work.left()));

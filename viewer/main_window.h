@@ -207,7 +207,7 @@ private:
     void FormResize();
     // The title bar and borders around the window: as drawn, or estimated while not on screen.
     QMargins FrameMargins() const;
-    // Moves the window so that its frame lies in the work area (the size is the caller's).
+    // Moves the window so that its frame lies in the work area, smaller where it does not fit.
     void KeepFrameInWorkArea();
 
     bool FormKeyDown(QKeyEvent* Event);
