@@ -518,6 +518,8 @@ void TGIFImage::ClearImage() {
 void TGIFImage::LoadFromStream(TStream& Stream) {
     TProgressScope progress(this, this, LoadingText, true);
     ClearImage();
+    loadWarnings_.clear();
+    const TScopedValue loading(loading_, true);
     const int64_t start = Stream.Position();
     try {
         header_->LoadFromStream(Stream);
@@ -574,6 +576,10 @@ void TGIFImage::LoadFromClipboardFormat(TClipboardFormat Format, const TClipboar
 }
 
 void TGIFImage::ReportWarning(TObject* Sender, TGIFReportLevel Level, const std::string& Message) {
+    if (loading_ && loadWarnings_.size() < LoadWarningLimit &&
+        std::none_of(loadWarnings_.begin(), loadWarnings_.end(),
+                     [&Message](const TLoadWarning& Kept) { return Kept.Message == Message; }))
+        loadWarnings_.push_back({Level, Message});
     if (OnModelWarning)
         OnModelWarning(Sender, Level, Message);
 }

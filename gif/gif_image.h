@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gif/draw_flags.h"
 #include "gif/gif_types.h"
@@ -168,9 +169,20 @@ public:
     TNotifyEvent OnLoopPass;
     TNotifyEvent OnAnimationEnd;
 
-    // The sink of every model warning: calls OnModelWarning when it is set.
+    // The sink of every model warning: calls OnModelWarning when it is set, and during a load
+    // keeps the warning among LoadWarnings.
     virtual void ReportWarning(TObject* Sender, TGIFReportLevel Level, const std::string& Message);
     TGIFWarning OnModelWarning;
+
+    struct TLoadWarning {
+        TGIFReportLevel Level;
+        std::string Message;
+    };
+    // The distinct warnings the last LoadFromStream reported, in order, at most LoadWarningLimit:
+    // kept with the image, so that a load no handler listened to (one made on another thread
+    // ahead of time) still tells what it met.
+    static constexpr size_t LoadWarningLimit = 16;
+    const std::vector<TLoadWarning>& LoadWarnings() const { return loadWarnings_; }
 
     // Progress of long operations, on behalf of the image's parts.
     void ReportProgress(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
@@ -245,6 +257,8 @@ private:
     int reductionBitCount_;
     TPaletteHandle screenPalette_;
     bool inDraw_ = false;
+    bool loading_ = false;
+    std::vector<TLoadWarning> loadWarnings_;
     bool inPaletteQuery_ = false;
     TThreadList<TGIFPainter*> painterList_;
     TGIFPainter* viewPainter_ = nullptr;

@@ -344,6 +344,7 @@ void TGIFPainter::PaintFrameDirect(int Index) {
         frame->DrawFrame(*targetCanvas_, targetRect_, drawFlags_ & dfTransparent,
                          drawFlags_ & dfTile);
     hasPainted_ = true;
+    paintedFrame_ = Index;
 }
 
 void TGIFPainter::PaintFrameBuffered(int Index) {
@@ -397,6 +398,7 @@ void TGIFPainter::PaintFrameBuffered(int Index) {
     if (restoreAfter)
         RestoreFrameArea(*frame);
     hasPainted_ = true;
+    paintedFrame_ = Index;
 }
 
 void TGIFPainter::RestoreFrameArea(TGIFSubImage& Frame) {

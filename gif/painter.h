@@ -69,8 +69,15 @@ public:
     // first frame (when there is nothing to wake).
     void SetPlaybackSpeed(int Percent);
 
-    // The frame shown or being shown; -1 when not playing.
+    // The frame shown or being shown; -1 when not playing. While the painter waits before a
+    // frame this is already the frame that comes next: what the target holds is PaintedFrame.
     int CurrentFrame() const { return currentFrame_.load(); }
+    // The frame whose picture the target holds: the frame painted last, or the one a caller
+    // seeded the target with (SetPaintedFrame); -1 before either.
+    int PaintedFrame() const { return paintedFrame_.load(); }
+    // For a caller that seeds the target with the picture of frame Index (see
+    // SetPreviousDisposal).
+    void SetPaintedFrame(int Index) { paintedFrame_ = Index; }
     // Chooses the frame shown next; indices outside the frame list are ignored.
     void SetCurrentFrame(int Index);
 
@@ -136,6 +143,7 @@ private:
     TGIFDrawFlags drawFlags_;
     std::atomic<int> playbackSpeed_;
     std::atomic<int> currentFrame_{-1};
+    std::atomic<int> paintedFrame_{-1};
     uint8_t disposal_ = dispKeep;
     uint8_t previousDisposal_ = dispKeep;
     std::atomic<int> seededPreviousDisposal_{-1}; // taken by the next paint; -1: none

@@ -43,6 +43,9 @@
 
 namespace {
 
+// The frame around a window of this program as the window manager last drew it.
+std::optional<QMargins> LastFrameMargins;
+
 // How long after the last move or resize the program did not cause the user's move or size
 // counts as ended.
 constexpr int MoveQuietMs = 300;
@@ -611,6 +614,8 @@ void TformPelo::kx_AppliHint(const QString& Hint) {
     if (FPickMode) {
         statusBarMain->SetPanelText(0, FTexts.value(TextKey(QStringLiteral("Specifications"),
                                                             QStringLiteral("PickColorHint"))));
+    } else if (IsBlank(Hint) && !FPictureWarning.isEmpty()) {
+        statusBarMain->SetPanelText(0, FPictureWarning);
     } else if (IsBlank(Hint)) {
         statusBarMain->SetPanelText(0, FCreditText);
         if (!IsBlank(FCreditText))
@@ -629,12 +634,51 @@ void TformPelo::timerAdvTimer() {
     FCreditText.clear();
 }
 
+QMargins TformPelo::FrameMargins() const {
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    if (frame != client) {
+        LastFrameMargins =
+            QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                     frame.right() - client.right(), frame.bottom() - client.bottom());
+        return *LastFrameMargins;
+    }
+    // The window manager tells the frame only once the window is on screen: until then the
+    // frame a window of this program had, or else a title bar and borders as the style draws
+    // them.
+    if (LastFrameMargins)
+        return *LastFrameMargins;
+    const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    return QMargins(border, border + title, border, border);
+}
+
+void TformPelo::KeepFrameInWorkArea() {
+    const QRect work = GetWorkArea();
+    if (work.isEmpty() || isMinimized() || isMaximized() || isFullScreen())
+        return;
+    const QMargins margins = FrameMargins();
+    QRect frame = geometry().marginsAdded(margins);
+    FFrameMarginsGuessed = frameGeometry() == geometry();
+    if (work.contains(frame))
+        return;
+    frame.setSize(frame.size().boundedTo(work.size()));
+    frame.moveRight(std::min(frame.right(), work.right()));
+    frame.moveBottom(std::min(frame.bottom(), work.bottom()));
+    frame.moveLeft(std::max(frame.left(), work.left()));
+    frame.moveTop(std::max(frame.top(), work.top()));
+    ++FProgrammaticGeometry;
+    setGeometry(frame.marginsRemoved(margins));
+    --FProgrammaticGeometry;
+}
+
 void TformPelo::timerAutoCenterTimer() {
     timerAutoCenter.stop();
     const QRect work = GetWorkArea();
-    QRect frame = frameGeometry();
     if (work.isEmpty())
         return;
+    const QMargins margins = FrameMargins();
+    QRect frame = geometry().marginsAdded(margins);
     if (work.height() < frame.height()) {
         frame.setTop(work.top());
         frame.setBottom(work.bottom());
@@ -647,10 +691,6 @@ void TformPelo::timerAutoCenterTimer() {
     } else {
         frame.moveLeft(work.left() + (work.width() - frame.width()) / 2);
     }
-    const QRect client = geometry();
-    const QMargins margins(
-        client.left() - frameGeometry().left(), client.top() - frameGeometry().top(),
-        frameGeometry().right() - client.right(), frameGeometry().bottom() - client.bottom());
     ++FProgrammaticGeometry;
     setGeometry(frame.marginsRemoved(margins));
     --FProgrammaticGeometry;
@@ -669,6 +709,12 @@ void TformPelo::resizeEvent(QResizeEvent* Event) {
 
 void TformPelo::moveEvent(QMoveEvent* Event) {
     QMainWindow::moveEvent(Event);
+    // The frame the window manager put around the window may be larger than the one guessed
+    // when the window was fitted before it was on screen.
+    if (FFrameMarginsGuessed && frameGeometry() != geometry()) {
+        FFrameMarginsGuessed = false;
+        KeepFrameInWorkArea();
+    }
     UserMoveOrSize();
 }
 
@@ -717,6 +763,24 @@ bool TformPelo::eventFilter(QObject* Watched, QEvent* Event) {
         if (!FSizing)
             LayoutPicture();
         return false;
+    }
+    if (Watched == imagePreview) {
+        switch (Event->type()) {
+        case QEvent::ToolTip:
+            // Without button hints the picture's information goes to the status line, as
+            // every other hint does.
+            if (!FShowHints)
+                return true;
+            break;
+        case QEvent::Enter:
+            kx_AppliHint(imagePreview->toolTip());
+            break;
+        case QEvent::Leave:
+            kx_AppliHint(QString());
+            break;
+        default:
+            break;
+        }
     }
     if (auto* button = qobject_cast<QToolButton*>(Watched);
         button != nullptr && button->parent() == toolBarMain) {

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QMargins>
 #include <QTimer>
 
 #include "platform/color.h"
@@ -185,11 +186,16 @@ private:
     void CollectMetafileInfo(TMetafile& Metafile);
     void imagePreviewProgress(TObject* Sender, int Stage, int PercentDone);
     void PictureWarning(TObject* Sender, int Level, const std::string& Message);
+    void ShowLoadWarnings(const TGIFImage& Gif);
+    QString SeverityCaption(int Level) const;
     void ShowPainterFrame(TObject* Sender);
     void FrameDone(TObject* Sender);
     void statusBarMainDrawPanel(int Index, const QRect& Rect);
     void UpdatePictureActions();
     void ShowSteppedFrame(int Index);
+    // The animation shows something else than its first frame as a still picture: paused,
+    // ended or stepped. Stop brings the first frame back.
+    bool AwayFromStart() const;
     void DropSeeker();
     // Makes the stepping states of an animation while the program is idle, so that even the
     // first step to a far frame replays only a few frames.
@@ -201,6 +207,10 @@ private:
     void WMEnterSizeMove();
     void WMExitSizeMove();
     void FormResize();
+    // The title bar and borders around the window: as drawn, or estimated while not on screen.
+    QMargins FrameMargins() const;
+    // Moves the window so that its frame lies in the work area, smaller where it does not fit.
+    void KeepFrameInWorkArea();
 
     bool FormKeyDown(QKeyEvent* Event);
     bool PickMouseRelease(const QPoint& GlobalPos);
@@ -238,6 +248,7 @@ private:
     int FMoveStartHeight = 0;
     bool FUserMoving = false;
     int FProgrammaticGeometry = 0;
+    bool FFrameMarginsGuessed = false;
     QKeySequence FPlayShortCut;
     QKeySequence FCommentsShortCut;
     int FMinClientWidth = -1;
@@ -249,6 +260,9 @@ private:
     TToolBarPosition FToolBarPosition = tbpRight;
     QString FOpenFilter;
     QString FInformationText;
+    // What the reader warned about while loading the shown picture; the status line's left
+    // panel shows it whenever no hint is shown.
+    QString FPictureWarning;
     // The texts a language file may replace, by "section/key" in lower case.
     QHash<QString, QString> FTexts;
     // The seeker of the shown animation and the frame it shows while the painter rests there.

@@ -252,6 +252,9 @@ void TformPelo::actionBackColorExecute() {
 
 bool TformPelo::PickMouseRelease(const QPoint& GlobalPos) {
     QWidget* under = QApplication::widgetAt(GlobalPos);
+    // The window gives the mouse back first: a box shown while it still holds the grab could be
+    // answered with the keyboard only.
+    SetPickMode(false);
     if (under == toolButtonBackColor) {
         ShowInformation({FTexts.value(QStringLiteral("specifications/pickcolorhint"))},
                         StripAccel(actionPickBackColor->text()));
@@ -273,6 +276,5 @@ bool TformPelo::PickMouseRelease(const QPoint& GlobalPos) {
             picker->Pick(GlobalPos);
         }
     }
-    SetPickMode(false);
     return true;
 }

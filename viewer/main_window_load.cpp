@@ -91,8 +91,8 @@ void ReportFailedOpen(const QString& Reason, const QString& Path) {
 } // namespace
 
 void TformPelo::OpenPicture(const QString& Name) {
-    if (FShown && Name == FFileName && !Name.isEmpty())
-        return;
+    // Opening the path shown already reads it again: the file may have changed on disk, and
+    // nothing made from the old content (the decoded frames, the seeker's states) may stay.
     SetPlaying(false);
     FStepPending = false;
     FPictureWidth = 0;
@@ -115,6 +115,10 @@ void TformPelo::OpenPicture(const QString& Name) {
         statusBarMain->SetPanelWidth(1, 0);
         FInformationText.clear();
         imagePreview->setToolTip(QString());
+        if (!FPictureWarning.isEmpty()) {
+            FPictureWarning.clear();
+            kx_AppliHint(QString());
+        }
     } else {
         OpenPicture(QString());
         const QString fullPath = QFileInfo(Name).absoluteFilePath();
@@ -193,6 +197,7 @@ void TformPelo::AnalysePicture() {
         gif->OnAnimationEnd = [this](TObject* Sender) { ShowPainterFrame(Sender); };
         gif->OnAfterFrame = [this](TObject* Sender) { FrameDone(Sender); };
         gif->SetFillColor(FBackColor);
+        ShowLoadWarnings(*gif);
         for (const QString& comment : GifComments(*gif)) {
             memoComments->appendPlainText(comment);
             memoComments->appendPlainText(QString());
@@ -246,6 +251,24 @@ void TformPelo::CollectMetafileInfo(TMetafile& Metafile) {
     memoComments->appendPlainText(QString::fromStdString(Metafile.Description()));
 }
 
+void TformPelo::ShowLoadWarnings(const TGIFImage& Gif) {
+    // A damaged file the reader could make sense of (a truncated one shows the frames it holds)
+    // loads without a box; the status line says what was wrong with it.
+    QStringList lines;
+    for (const TGIFImage::TLoadWarning& warning : Gif.LoadWarnings())
+        lines << QStringLiteral("%1: %2").arg(SeverityCaption(warning.Level),
+                                              QString::fromStdString(warning.Message));
+    FPictureWarning = lines.join(QStringLiteral(" | "));
+    if (!FPictureWarning.isEmpty())
+        kx_AppliHint(QString());
+}
+
+QString TformPelo::SeverityCaption(int Level) const {
+    static constexpr std::array<const char*, 3> levelKeys = {"Severity0", "Severity1", "Severity2"};
+    return FTexts.value(QStringLiteral("error/") +
+                        QLatin1String(levelKeys[std::clamp(Level, 0, 2)]).toString().toLower());
+}
+
 QString TformPelo::InformationTextShown() const {
     return FInformationText;
 }
@@ -282,12 +305,13 @@ void TformPelo::statusBarMainDrawPanel(int Index, const QRect& Rect) {
 }
 
 void TformPelo::PictureWarning(TObject*, int Level, const std::string& Message) {
-    static constexpr std::array<const char*, 3> levelKeys = {"Severity0", "Severity1", "Severity2"};
     static constexpr std::array<unsigned, 3> levelIcons = {MB_ICONINFORMATION, MB_ICONWARNING,
                                                            MB_ICONERROR};
     const int level = std::clamp(Level, 0, 2);
-    const QString caption = FTexts.value(QStringLiteral("error/") +
-                                         QLatin1String(levelKeys[level]).toString().toLower());
+    // The box must be answerable with the mouse.
+    if (FPickMode)
+        SetPickMode(false);
+    const QString caption = SeverityCaption(level);
     const int answer =
         ShowMessageLines({caption + QLatin1Char(':'), QString::fromStdString(Message)},
                          levelIcons[level] | MB_ABORTRETRYIGNORE);

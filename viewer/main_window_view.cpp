@@ -82,6 +82,7 @@ void SeedViewPainter(TGIFImage& Gif, TGIFFrameSeeker& Seeker, int Index) {
     if (TBitmap* compose = painter->ComposeBuffer())
         CopyPixels(*compose, Seeker.ComposeAfter());
     painter->SetPreviousDisposal(Seeker.DisposalAfter());
+    painter->SetPaintedFrame(Index);
 }
 
 } // namespace
@@ -117,9 +118,19 @@ void TformPelo::SetPlaying(bool Run) {
     }
     actionStart->setEnabled(!FPlaying);
     actionPause->setEnabled(FPlaying);
-    actionStop->setEnabled(FPlaying);
+    actionStop->setEnabled(FPlaying || AwayFromStart());
+    // A painter paused between announcing a frame and painting it leaves the frame before on
+    // screen: the counter tells the frame a step goes on from.
+    if (!FPlaying && FSteppedFrame < 0)
+        if (const int shown = ShownFrameIndex(); shown >= 0)
+            ShowFrameCounter(shown + 1);
     if (FShown)
         RefreshHints();
+}
+
+bool TformPelo::AwayFromStart() const {
+    // Without dfAnimate the first frame is drawn as a still picture: nothing to stop.
+    return FKind == pkAnimatedGif && FGif != nullptr && (FGif->DrawFlags() & dfAnimate);
 }
 
 void TformPelo::actionStartExecute() {
@@ -132,19 +143,23 @@ void TformPelo::actionStartExecute() {
 }
 
 void TformPelo::actionPauseStopExecute(QObject* Sender) {
-    if (!FPlaying) {
+    const bool stop = TagOf(Sender) == 1 || IsShiftDown();
+    // Stop also ends a pause, a pass played to its end and a stepped frame: each shows the first
+    // frame again.
+    if (!FPlaying && !(stop && AwayFromStart())) {
         MessageBeep();
-        actionStop->setEnabled(false);
+        actionStop->setEnabled(AwayFromStart());
         actionPause->setEnabled(false);
         return;
     }
     SetPlaying(false);
-    if (TagOf(Sender) == 1 || IsShiftDown()) {
+    if (stop) {
         if (FGif != nullptr)
             FGif->SetDrawFlags(FGif->DrawFlags() & ~dfAnimate);
         FSteppedFrame = -1;
         imagePreview->SetOverlay(QImage());
         ShowFrameCounter(1);
+        actionStop->setEnabled(false);
     }
 }
 
@@ -153,8 +168,13 @@ int TformPelo::ShownFrameIndex() {
         return -1;
     if (FSteppedFrame >= 0)
         return FSteppedFrame;
+    // What the painter's target holds, not the frame it waits to show next: a step goes on from
+    // the frame on screen.
     auto list = FGif->PainterList().LockList();
-    return list->empty() ? -1 : list->front()->CurrentFrame();
+    const TGIFPainter* painter = FGif->ViewPainter();
+    if (painter == nullptr && !list->empty())
+        painter = list->front();
+    return painter != nullptr ? painter->PaintedFrame() : -1;
 }
 
 void TformPelo::GoToFrame(int Index) {
@@ -190,6 +210,7 @@ void TformPelo::GoToFrame(int Index) {
                 painter->Suspend();
     }
     ShowSteppedFrame(target);
+    actionStop->setEnabled(AwayFromStart());
 }
 
 void TformPelo::ShowSteppedFrame(int Index) {
@@ -289,8 +310,11 @@ void TformPelo::ShowPainterFrame(TObject* Sender) {
         return;
     if (painter->CurrentFrame() < 0)
         statusBarMain->SetPanelText(1, QString());
-    else
+    else if (FPlaying)
         ShowFrameCounter(painter->CurrentFrame() + 1);
+    else if (painter->PaintedFrame() >= 0)
+        // A frame announced after a pause is not painted until playing resumes.
+        ShowFrameCounter(painter->PaintedFrame() + 1);
 }
 
 void TformPelo::FrameDone(TObject* Sender) {
@@ -526,21 +550,23 @@ void TformPelo::FitWindowToPicture() {
     const int targetWidth = std::max(minWidth, neededWidth);
 
     FSizing = true;
-    bool changed = false;
     QSize client = size();
-    if (h > 0 && client.height() != targetHeight) {
+    if (h > 0)
         client.setHeight(targetHeight);
-        changed = true;
-    }
-    if (w > 0 && client.width() != targetWidth) {
+    if (w > 0)
         client.setWidth(targetWidth);
-        changed = true;
-    }
+    // A picture larger than the screen gets the work area, its title bar and borders included.
+    const QRect work = GetWorkArea();
+    const QMargins frame = FrameMargins();
+    if (!work.isEmpty())
+        client = client.boundedTo(work.size().shrunkBy(frame));
+    const bool changed = client != size();
     if (changed) {
         ++FProgrammaticGeometry;
         resize(client);
         --FProgrammaticGeometry;
     }
+    KeepFrameInWorkArea();
     FSizing = false;
     if (changed) {
         FormResize();

@@ -6,20 +6,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "gif/gif_defaults.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
+#include "platform/picture.h"
 #include "support/drop_file_panel.h"
 #include "support/message_boxes.h"
 #include "tests/gui/pixel_frames_gif.h"
@@ -142,7 +150,8 @@ TEST_F(MainWindowTest, PlaybackStatesFollowStartPauseStop) {
     EXPECT_FALSE(window_->Playing());
     EXPECT_EQ(window_->ToolButtonStartStop()->defaultAction(), window_->actionStart);
     EXPECT_EQ(window_->actionStart->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
-    EXPECT_EQ(Enabled(), (E{true, true, true, false, false, true, true}));
+    // Paused, Stop still brings the first frame back.
+    EXPECT_EQ(Enabled(), (E{true, true, true, false, true, true, true}));
 
     window_->actionStart->trigger();
     window_->actionStop->trigger();
@@ -251,12 +260,12 @@ TEST_F(MainWindowTest, PlayingAfterAStepGoesOnFromTheSteppedPicture) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window_->ShownFrameIndex() == 3; }, 5000));
     window_->actionPause->trigger();
 
-    // Frame 2 is on the painter's own target (blue at the left); the step shows frame 0 as
+    // Frame 3 is on the painter's own target (red at the right); the step shows frame 0 as
     // playback does.
     window_->menuControl(window_->FrameItems[0]);
     ASSERT_EQ(window_->ShownFrameIndex(), 0);
     window_->actionStart->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->ShownFrameIndex() == 2; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->ShownFrameIndex() == 1; }, 5000))
         << window_->ShownFrameIndex() << " " << window_->Playing();
     window_->actionPause->trigger();
 
@@ -505,6 +514,306 @@ TEST_F(MainWindowTest, CaptionFollowsTheWindowWidth) {
     EXPECT_TRUE(narrow.endsWith(QStringLiteral("/picture.gif - Pelo"))) << narrow.toStdString();
     EXPECT_TRUE(narrow.contains(QStringLiteral("..."))) << narrow.toStdString();
     EXPECT_LT(narrow.size(), path.size());
+}
+
+} // namespace
+
+namespace {
+
+// Playback at rest: five frames of 480 ms, each adding one red pixel at its index, so that the
+// picture after frame k has pixels 0..k red and the rest white.
+class RestingPlaybackTest : public MainWindowTest {
+protected:
+    static constexpr int Frames = 5;
+    static constexpr int FrameDelay = 40;
+    static constexpr int FrameMs = FrameDelay * 12;
+
+    QString GrowingGif(const QString& Name) {
+        std::vector<TFrameSpec> frames;
+        for (int i = 0; i < Frames; ++i)
+            frames.emplace_back(i, 0, 1, QByteArray(), 1, FrameDelay);
+        return Write(Name, MakeGif(Frames, 1, frames));
+    }
+    static int RedPixels(const QImage& Picture) {
+        int count = 0;
+        while (count < Picture.width() && (Picture.pixel(count, 0) & 0xFFFFFF) == 0xFF0000)
+            ++count;
+        return count;
+    }
+    // The frame whose picture the window puts on screen, told by the picture itself.
+    int FrameOnScreen() {
+        const QImage shown = window_->PicturePreview()->grab().toImage();
+        const QRect area = window_->PicturePreview()->PictureRect();
+        return RedPixels(shown.copy(area)) - 1;
+    }
+    // The frame the playing view painter last painted, told by its composite.
+    int FrameOnComposite() const {
+        const TBitmap* composite = window_->Gif()->CompositeBitmap();
+        return composite != nullptr ? RedPixels(composite->Image()) - 1 : -1;
+    }
+    // Opens Path, plays and pauses while frame Frame is on screen, a while after it was
+    // painted, as a user's pause mostly comes.
+    void PauseOn(const QString& Path, int Frame) {
+        window_->OpenPicture(Path);
+        ASSERT_EQ(window_->Kind(), pkAnimatedGif);
+        window_->actionStart->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FrameOnComposite() == Frame; }, 10000));
+        QTest::qWait(FrameMs / 3);
+        window_->actionPause->trigger();
+        ASSERT_FALSE(window_->Playing());
+        QApplication::processEvents();
+        ASSERT_EQ(FrameOnScreen(), Frame);
+    }
+};
+
+TEST_F(RestingPlaybackTest, AStepFromAPauseGoesOneFrameFromTheFrameOnScreen) {
+    const QString path = GrowingGif(QStringLiteral("grow.gif"));
+    const struct {
+        int PausedOn;
+        Qt::Key Key;
+        int Expected;
+    } cases[] = {
+        {0, Qt::Key_Right, 1}, {1, Qt::Key_Left, 0}, {2, Qt::Key_Right, 3}, {2, Qt::Key_End, 4},
+        {4, Qt::Key_Home, 0},  {4, Qt::Key_Left, 3}, {4, Qt::Key_Right, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "paused on " << c.PausedOn << ", key " << c.Key);
+        PauseOn(path, c.PausedOn);
+        EXPECT_EQ(window_->StatusPanelText(1), QStringLiteral("%1:5").arg(c.PausedOn + 1));
+        EXPECT_EQ(window_->ShownFrameIndex(), c.PausedOn);
+        window_->PicturePreview()->setFocus();
+        const Qt::KeyboardModifiers modifiers =
+            c.Key == Qt::Key_Left || c.Key == Qt::Key_Right ? Qt::ControlModifier : Qt::NoModifier;
+        QTest::keyClick(window_->PicturePreview(), c.Key, modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(FrameOnScreen(), c.Expected);
+        EXPECT_EQ(window_->StatusPanelText(1), QStringLiteral("%1:5").arg(c.Expected + 1));
+        EXPECT_FALSE(window_->Playing());
+        window_->actionCloseFile->trigger();
+    }
+}
+
+TEST_F(RestingPlaybackTest, TheFrameMenuFollowsTheFrameOnScreen) {
+    PauseOn(GrowingGif(QStringLiteral("grow.gif")), Frames - 1);
+    window_->popupMenuControlPopup();
+    // First, prior, next, last.
+    const std::array<bool, 4> enabled = {
+        window_->FrameItems[0]->isEnabled(), window_->FrameItems[1]->isEnabled(),
+        window_->FrameItems[2]->isEnabled(), window_->FrameItems[3]->isEnabled()};
+    EXPECT_EQ(enabled, (std::array<bool, 4>{true, true, false, false}));
+}
+
+TEST_F(RestingPlaybackTest, StopAtRestShowsTheFirstFrame) {
+    const QString path = GrowingGif(QStringLiteral("grow.gif"));
+    const struct {
+        const char* Rest;
+        std::function<void()> Reach;
+    } cases[] = {
+        {"paused", [&] { PauseOn(path, 2); }},
+        {"ended",
+         [&] {
+             SetDesignPreference(TPreference::Loop, false);
+             window_->OpenPicture(path);
+             window_->actionStart->trigger();
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Playing(); }, 5000));
+             SetDesignPreference(TPreference::Loop, true);
+             QApplication::processEvents();
+             EXPECT_EQ(FrameOnScreen(), Frames - 1);
+         }},
+        {"stepped",
+         [&] {
+             window_->OpenPicture(path);
+             window_->menuControl(window_->FrameItems[3]);
+             EXPECT_EQ(FrameOnScreen(), Frames - 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rest);
+        c.Reach();
+        EXPECT_FALSE(window_->Playing());
+        EXPECT_TRUE(window_->actionStop->isEnabled());
+        window_->actionStop->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(FrameOnScreen(), 0);
+        EXPECT_EQ(window_->StatusPanelText(1), QStringLiteral("1:5"));
+        EXPECT_FALSE(window_->Gif()->DrawFlags() & dfAnimate);
+        // Stopped, there is nothing more to stop; Start plays from the first frame.
+        EXPECT_FALSE(window_->actionStop->isEnabled());
+        EXPECT_TRUE(window_->actionStart->isEnabled());
+        window_->actionCloseFile->trigger();
+    }
+}
+
+TEST_F(MainWindowTest, OpeningTheSamePathAgainReadsTheChangedFile) {
+    window_->SetBackColor(clWhite);
+    const auto shownPixel = [&](int X) {
+        QApplication::processEvents();
+        const QImage shown = window_->PicturePreview()->grab().toImage();
+        return shown.pixel(window_->PicturePreview()->PictureRect().topLeft() + QPoint(X, 0)) &
+               0xFFFFFF;
+    };
+    // A still picture: red, then blue under the same name.
+    const QString still = Write(QStringLiteral("still.gif"), MakeGif(1, 1, {{0, 0, 1}}));
+    window_->OpenPicture(still);
+    EXPECT_EQ(shownPixel(0), 0xFF0000u);
+    Write(QStringLiteral("still.gif"), MakeGif(1, 1, {{0, 0, 3}}));
+    window_->OpenPicture(still);
+    EXPECT_EQ(shownPixel(0), 0x0000FFu);
+
+    // An animation stepped through (its seeker holds the old frames), then shorter and green.
+    const QString path = dir_.filePath(QStringLiteral("anim.gif"));
+    Write(QStringLiteral("anim.gif"), MakeGif(2, 1, {{0, 0, 1}, {1, 0, 1}, {0, 0, 3}}));
+    window_->OpenPicture(path);
+    window_->menuControl(window_->FrameItems[3]);
+    EXPECT_EQ(window_->StatusPanelText(1), QStringLiteral("3:3"));
+    Write(QStringLiteral("anim.gif"), MakeGif(2, 1, {{0, 0, 2}, {1, 0, 2}}));
+    window_->OpenPicture(path);
+    EXPECT_EQ(window_->StatusPanelText(1), QStringLiteral("1:2"));
+    EXPECT_EQ(window_->Gif()->FrameList().ItemCount(), 2);
+    window_->menuControl(window_->FrameItems[3]);
+    EXPECT_EQ(window_->StatusPanelText(1), QStringLiteral("2:2"));
+    EXPECT_EQ(shownPixel(0), 0x00FF00u);
+    EXPECT_EQ(shownPixel(1), 0x00FF00u);
+}
+
+TEST_F(MainWindowTest, ATruncatedGifSaysSoInTheStatusLine) {
+    std::vector<TFrameSpec> frames;
+    for (int i = 0; i < 60; ++i)
+        frames.emplace_back(i % 8, 0, 1 + i % 3);
+    const QByteArray whole = MakeGif(8, 1, frames);
+    // After the 25 bytes of header and table every frame takes the same room, its last five
+    // bytes the pixel data: cut frame 29 after the size of its data sub-block.
+    const int frameBytes = (whole.size() - 25 - 1) / 60;
+    const QByteArray truncated = whole.left(25 + 30 * frameBytes - 3);
+    const QString intact = Write(QStringLiteral("intact.gif"), whole);
+    const struct {
+        QString Name;
+        bool Prefetched;
+    } cases[] = {{QStringLiteral("cut.gif"), false}, {QStringLiteral("cut-ahead.gif"), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name.toStdString());
+        const QString path = Write(c.Name, truncated);
+        if (c.Prefetched) {
+            // A prefetch refuses a file written within the clock's current tick.
+            QTest::qWait(50);
+            TPicture::PrefetchFile(path.toStdString());
+        }
+        window_->OpenPicture(path);
+        ASSERT_EQ(window_->Kind(), pkAnimatedGif) << Log().toStdString();
+        EXPECT_EQ(window_->Gif()->FrameList().ItemCount(), 30);
+        EXPECT_TRUE(
+            window_->StatusPanelText(0).contains(QStringLiteral("Warning: Premature end of data")))
+            << window_->StatusPanelText(0).toStdString();
+        // The warning is the picture's: the next picture clears it.
+        window_->OpenPicture(intact);
+        EXPECT_FALSE(window_->StatusPanelText(0).contains(QStringLiteral("Premature")))
+            << window_->StatusPanelText(0).toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, WithoutButtonHintsThePictureInformationGoesToTheStatusLine) {
+    window_->OpenPicture(Write(QStringLiteral("info.gif"), MakeGif(40, 30, {{0, 0, 1}})));
+    ASSERT_EQ(window_->Kind(), pkGif);
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    TPictureControl* picture = window_->PicturePreview();
+    const QPoint inside = picture->rect().center();
+    const struct {
+        bool Hints;
+        bool ToolTip;
+        QString Status;
+    } cases[] = {
+        // Off first: a tooltip once shown stays a moment after it is hidden.
+        {false, false, QString(window_->InformationTextShown()).replace("\r\n", " | ")},
+        {true, true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Hints);
+        window_->SetShowHints(c.Hints);
+        QEnterEvent enter(inside, picture->mapTo(window_.get(), inside),
+                          picture->mapToGlobal(inside));
+        QApplication::sendEvent(picture, &enter);
+        QHelpEvent help(QEvent::ToolTip, inside, picture->mapToGlobal(inside));
+        QApplication::sendEvent(picture, &help);
+        EXPECT_EQ(QToolTip::isVisible(), c.ToolTip);
+        if (!c.Status.isEmpty())
+            EXPECT_EQ(window_->StatusPanelText(0), c.Status);
+        else
+            EXPECT_NE(window_->StatusPanelText(0), window_->InformationTextShown());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(picture, &leave);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, AWindowSizedToALargePictureKeepsItsFrameInTheWorkArea) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QImage large(work.width() + 300, work.height() + 200, QImage::Format_RGB32);
+    large.fill(Qt::darkCyan);
+    const QString path = dir_.filePath(QStringLiteral("large.bmp"));
+    ASSERT_TRUE(large.save(path, "BMP"));
+    const struct {
+        bool AtStartUp;
+        bool AutoCenter;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    SetDesignPreference(TPreference::SizeToImage, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "start-up " << c.AtStartUp << ", centred " << c.AutoCenter);
+        SetDesignPreference(TPreference::AutoCenter, c.AutoCenter);
+        if (c.AtStartUp) {
+            // Fitted while being shown, before the frame is drawn around it.
+            window_ = std::make_unique<TformPelo>(QStringList{path});
+            window_->show();
+        } else {
+            window_->OpenPicture(path);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(window_->Kind(), pkBitmap);
+        const QRect frame = window_->frameGeometry();
+        EXPECT_TRUE(work.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " "
+                                          << frame.width() << "x" << frame.height();
+        // Still as large as the work area allows, give or take an estimated frame.
+        EXPECT_GT(frame.width(), work.width() * 9 / 10);
+        EXPECT_GT(frame.height(), work.height() * 9 / 10);
+        window_->actionCloseFile->trigger();
+    }
+}
+
+TEST_F(MainWindowTest, TheColourPickGivesTheMouseBackBeforeItsBox) {
+    // A real box, closed by the test once it is up.
+    MsgLog().SetUnattended(false);
+    bool boxSeen = false;
+    QWidget* grabberWhileBoxShown = nullptr;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr)
+            return;
+        boxSeen = true;
+        grabberWhileBoxShown = QWidget::mouseGrabber();
+        box->close();
+    });
+    poll.start();
+
+    window_->SetPickMode(true);
+    ASSERT_EQ(QWidget::mouseGrabber(), window_.get());
+    // Releasing the button over the colour button itself explains the pick in a box.
+    auto* button = window_->findChild<QToolButton*>(QStringLiteral("toolButtonBackColor"));
+    ASSERT_NE(button, nullptr);
+    const QPoint centre = button->rect().center();
+    ASSERT_EQ(QApplication::widgetAt(button->mapToGlobal(centre)), button);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(centre),
+                        QPointF(button->mapToGlobal(centre)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &release);
+    EXPECT_TRUE(boxSeen);
+    EXPECT_EQ(grabberWhileBoxShown, nullptr);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 } // namespace

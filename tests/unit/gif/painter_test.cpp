@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "gif/gif_image.h"
@@ -212,6 +213,23 @@ TEST(Painter, AFrameChosenDuringOnAfterFrameComesNext) {
     };
     playback.Play(dfAnimate);
     EXPECT_EQ(playback.Shown, (std::vector<int>{0, 2, 3}));
+}
+
+TEST(Painter, WhileWaitingTheTargetHoldsTheFramePaintedLastNotTheOneAnnounced) {
+    // Two passes of three frames. Before each frame is painted the painter already names it as
+    // its current frame; the target still holds the frame before it, the last one of the
+    // previous pass at the start of a pass, and nothing before the first.
+    std::vector<FrameSpec> spec = Frames(3);
+    spec[0].LoopCount = 2;
+    Playback playback(spec);
+    std::vector<std::pair<int, int>> announced; // (CurrentFrame, PaintedFrame) before each frame
+    playback.Image.OnBeforeFrame = [&](TObject* Sender) {
+        const TGIFPainter& painter = Playback::Painter(Sender);
+        announced.emplace_back(painter.CurrentFrame(), painter.PaintedFrame());
+    };
+    playback.Play(dfAnimate | dfLoop);
+    EXPECT_EQ(announced,
+              (std::vector<std::pair<int, int>>{{0, -1}, {1, 0}, {2, 1}, {0, 2}, {1, 0}, {2, 1}}));
 }
 
 TEST(Painter, SpeedChangeWithoutWakeEventRestartsTheRun) {
