@@ -158,7 +158,7 @@ public:
     void DropComposite();
     // The picture being shown: the composite while an animation runs, else the first frame at
     // its place on the logical screen (a bitmap of the composite's size, unless the frame fills
-    // the screen). Null for an empty image. Owned by the image.
+    // a screen within CompositePixelLimit). Null for an empty image. Owned by the image.
     TBitmap* GetCompositeBitmap();
     TBitmap* CompositeBitmap() const { return compositeBitmap_.get(); }
 
