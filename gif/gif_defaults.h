@@ -34,9 +34,13 @@ inline bool RenderOnLoad = false;
 // on.
 inline bool OptimizeOnWrite = false;
 
-// The most pixels one image may hold across all its frames (one byte each). Far above any real
-// picture (1 GiB of indices, e.g. 1000 frames of 1024 x 1024); a file that declares more fails
-// instead of asking the system for more memory. A program that must bound its memory or time
-// more tightly (a fuzzer, a thumbnailer) lowers it; it is read whenever a frame reserves its
-// pixels.
-inline int64_t GIFPixelLimit = int64_t{1} << 30;
+// The pixel budget of one image: the most pixels its frames' indices (one byte each) and the
+// composite of its logical screen (CompositeArea, made when the image is drawn) may hold
+// together. A frame that would pass it fails with "Image size exceeds the pixel limit" before
+// its pixels are allocated, so a file of a few bytes that declares frames of gigapixels is
+// refused at once instead of costing gigabytes and seconds when it is shown. 2^28 (256 Mi)
+// keeps long real animations (500 frames of 640 x 480 are 154 M pixels) and refuses what no
+// screen shows whole (two frames of 16384 x 16384 are 512 Mi). A program that must bound its
+// memory or time more tightly (a fuzzer, a thumbnailer) lowers it; it is read whenever a frame
+// reserves its pixels.
+inline int64_t GIFPixelLimit = int64_t{1} << 28;

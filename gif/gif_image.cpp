@@ -283,12 +283,15 @@ TBitmap* TGIFImage::GetCompositeBitmap() {
         return stillBitmap_.get();
     auto bitmap = NewCompositeBitmap();
     TGIFSubImage& first = frames_->Frame(0);
-    if (first.Width() == Width() && first.Height() == Height()) {
+    const TRect area = CompositeArea(Width(), Height());
+    // A frame that fills a screen beyond CompositePixelLimit is scaled down like any other:
+    // its own rendering would be a picture of the full size, drawn at every paint.
+    const bool unscaled = area.Width() == Width() && area.Height() == Height();
+    if (unscaled && first.Width() == Width() && first.Height() == Height()) {
         if (TBitmap* rendered = first.GetFrameBitmap())
             bitmap->Assign(*rendered);
     } else {
         bitmap->SetPalette(CopyPalette(GetPalette()));
-        const TRect area = CompositeArea(Width(), Height());
         bitmap->SetSize(area.Width(), area.Height());
         first.DrawFrame(bitmap->Canvas(), area, false, false);
     }
@@ -589,8 +592,13 @@ void TGIFImage::ReportProgress(TObject* Sender, TProgressStage Stage, uint8_t Pe
     Progress(Sender, Stage, PercentDone, RedrawNow, TRect{}, Msg);
 }
 
+int64_t TGIFImage::CompositePixels() const {
+    const TRect area = CompositeArea(Width(), Height());
+    return int64_t{area.Width()} * area.Height();
+}
+
 void TGIFImage::ReservePixels(int64_t Count) {
-    if (Count > GIFPixelLimit - allocatedPixels_)
+    if (Count > GIFPixelLimit - CompositePixels() - allocatedPixels_)
         throw GIFException(GIFMessages::ImageTooLarge);
     allocatedPixels_ += Count;
 }

@@ -159,7 +159,7 @@ public:
     void DropComposite();
     // The picture being shown: the composite while an animation runs, else the first frame at
     // its place on the logical screen (a bitmap of the composite's size, unless the frame fills
-    // the screen). Null for an empty image. Owned by the image.
+    // a screen within CompositePixelLimit). Null for an empty image. Owned by the image.
     TBitmap* GetCompositeBitmap();
     TBitmap* CompositeBitmap() const { return compositeBitmap_.get(); }
 
@@ -188,12 +188,17 @@ public:
     void ReportProgress(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
                         const std::string& Msg);
 
-    // Pixel budget: frames reserve their pixel bytes here before allocating them, so that one
-    // image never holds more than GIFPixelLimit pixels (the pictures of the logical screen's
-    // size are bounded by the same limit).
+    // Pixel budget: frames reserve their pixel bytes here before allocating them, so that the
+    // frames' pixels and the composite of the logical screen (CompositePixels) never pass
+    // GIFPixelLimit together. The composite is counted from the screen's size whether or not it
+    // has been made yet: drawing makes it, and a file is refused while it is read rather than
+    // when it is first shown.
     void ReservePixels(int64_t Count);
     void ReleasePixels(int64_t Count) { allocatedPixels_ -= Count; }
+    // Pixels the frames hold (the composite is not among them).
     int64_t AllocatedPixels() const { return allocatedPixels_; }
+    // Pixels of the composite bitmap of the current logical screen (CompositeArea).
+    int64_t CompositePixels() const;
 
     // Called by the global table after every change of its content: drops ScreenPalette.
     void GlobalTableChanged();

@@ -88,6 +88,40 @@ void ReportFailedOpen(const QString& Reason, const QString& Path) {
     ShowError({Reason, Path});
 }
 
+// The panel lays out every line it holds, and a file may carry hundreds of thousands of
+// comments or megabytes of text: it shows the first comments, whole, up to these bounds.
+constexpr int MaxShownComments = 1000;
+constexpr qsizetype MaxShownCharacters = 256 * 1024;
+
+// The comments panel's text: each comment followed by an empty line, in one piece so that the
+// panel lays it out once. What the bounds leave out is said in a last line; a first comment
+// beyond MaxShownCharacters is shown cut, with a line saying so.
+QString CommentsPanelText(const QStringList& Comments) {
+    QString text;
+    int shown = 0;
+    for (const QString& comment : Comments) {
+        if (shown == MaxShownComments || text.size() + comment.size() > MaxShownCharacters)
+            break;
+        text += comment + QStringLiteral("\n\n");
+        ++shown;
+    }
+    if (shown == 0 && !Comments.isEmpty()) {
+        const QString& first = Comments.first();
+        text += first.left(MaxShownCharacters) +
+                QStringLiteral("\n(%1 more characters of this comment not shown)\n\n")
+                    .arg(first.size() - MaxShownCharacters);
+        shown = 1;
+    }
+    const qsizetype left = Comments.size() - shown;
+    if (left == 1)
+        text += QStringLiteral("(1 more comment not shown)");
+    else if (left > 1)
+        text += QStringLiteral("(%1 more comments not shown)").arg(left);
+    else
+        text.chop(1); // the last empty line is the end of the text
+    return text;
+}
+
 } // namespace
 
 void TformPelo::OpenPicture(const QString& Name) {
@@ -198,10 +232,9 @@ void TformPelo::AnalysePicture() {
         gif->OnAfterFrame = [this](TObject* Sender) { FrameDone(Sender); };
         gif->SetFillColor(FBackColor);
         ShowLoadWarnings(*gif);
-        for (const QString& comment : GifComments(*gif)) {
-            memoComments->appendPlainText(comment);
-            memoComments->appendPlainText(QString());
-        }
+        const QString comments = CommentsPanelText(GifComments(*gif));
+        if (!comments.isEmpty())
+            memoComments->appendPlainText(comments);
         const int frames = gif->FrameList().ItemCount();
         if (frames < 2) {
             FKind = pkGif;

@@ -14,10 +14,6 @@
 
 namespace {
 
-// libjpeg's own working memory (tables, and the whole-picture coefficient buffer of progressive
-// files) beyond what it may take: it then fails instead of asking the system for more.
-constexpr long JpegWorkingMemory = 512L * 1024 * 1024;
-
 // libjpeg reports errors by calling error_exit, which must not return. It jumps back to the
 // setjmp of the step that called libjpeg. Those steps (the functions below marked "jump target")
 // hold nothing with a destructor, so the jump skips no C++ clean-up; the C++ side turns their
@@ -62,7 +58,8 @@ bool ReadHeader(TDecoder& D, const uint8_t* Data, size_t Size) {
     if (setjmp(D.error.jump))
         return false;
     jpeg_create_decompress(&D.info);
-    D.info.mem->max_memory_to_use = JpegWorkingMemory;
+    // Beyond it libjpeg fails (it has no backing store) instead of asking the system for more.
+    D.info.mem->max_memory_to_use = JPEGWorkingMemoryLimit;
     jpeg_mem_src(&D.info, Data, static_cast<unsigned long>(Size));
     jpeg_read_header(&D.info, TRUE);
     return true;
@@ -108,12 +105,31 @@ bool ReadRows(TDecoder& D, uint8_t* First, ptrdiff_t Stride, uint8_t* CmykRow) {
 }
 
 [[noreturn]] void Fail(const TDecoder& D) {
+    const int code = D.error.manager.msg_code;
+    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)
+        throw EInvalidGraphic("JPEG image exceeds the memory limit");
     throw EInvalidGraphic(std::string("JPEG image is not valid (") + D.error.message + ")");
+}
+
+// The smallest of libjpeg's fast scales (1, 1/2, 1/4, 1/8) denominators that brings the picture
+// within JPEGDecodedPixelLimit; 8 at most.
+unsigned ScaleDenominator(int64_t Width, int64_t Height) {
+    unsigned denominator = 1;
+    while (denominator < 8) {
+        const int64_t width = (Width + denominator - 1) / denominator;
+        const int64_t height = (Height + denominator - 1) / denominator;
+        if (width * height <= JPEGDecodedPixelLimit)
+            break;
+        denominator *= 2;
+    }
+    return denominator;
 }
 
 // The decoded pixels; made on any thread.
 struct TDecodedPixels {
     QImage image;
+    int width = 0; // of the picture, not of the image when it was decoded at a smaller scale
+    int height = 0;
     bool grayscale = false;
 };
 
@@ -128,6 +144,10 @@ TDecodedPixels DecodePixels(const std::vector<uint8_t>& Data) {
         throw EInvalidGraphic("JPEG image exceeds the pixel limit");
 
     TDecodedPixels result;
+    result.width = static_cast<int>(info.image_width);
+    result.height = static_cast<int>(info.image_height);
+    info.scale_num = 1;
+    info.scale_denom = ScaleDenominator(info.image_width, info.image_height);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     result.grayscale = info.jpeg_color_space == JCS_GRAYSCALE;
     info.out_color_space = result.grayscale ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
@@ -157,6 +177,8 @@ TDecodedPixels DecodePixels(const std::vector<uint8_t>& Data) {
 
 struct TDecoded {
     std::unique_ptr<TBitmap> bitmap;
+    int width = 0;
+    int height = 0;
     bool grayscale = false;
 };
 
@@ -167,6 +189,8 @@ TDecoded Decode(const std::vector<uint8_t>& Data) {
         palette = CreatePaletteFromColors(pixels.image.colorTable());
     TDecoded result;
     result.grayscale = pixels.grayscale;
+    result.width = pixels.width;
+    result.height = pixels.height;
     result.bitmap = std::make_unique<TBitmap>();
     result.bitmap->SetImage(std::move(pixels.image), result.grayscale ? pf8bit : pf24bit,
                             std::move(palette));
@@ -179,11 +203,11 @@ TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
 int TJPEGImage::Width() const {
-    return bitmap_ ? bitmap_->Width() : 0;
+    return bitmap_ ? width_ : 0;
 }
 
 int TJPEGImage::Height() const {
-    return bitmap_ ? bitmap_->Height() : 0;
+    return bitmap_ ? height_ : 0;
 }
 
 TPixelFormat TJPEGImage::PixelFormat() const {
@@ -202,6 +226,8 @@ void TJPEGImage::LoadFromStream(TStream& Stream) {
     TDecoded decoded = Decode(data);
     data_ = std::move(data);
     bitmap_ = std::move(decoded.bitmap);
+    width_ = decoded.width;
+    height_ = decoded.height;
     grayscale_ = decoded.grayscale;
     Changed(this);
 }
@@ -224,6 +250,8 @@ void TJPEGImage::Assign(const TPersistent& Source) {
         bitmap_ = std::make_unique<TBitmap>();
         bitmap_->Assign(*source->bitmap_);
     }
+    width_ = source->width_;
+    height_ = source->height_;
     grayscale_ = source->grayscale_;
     Changed(this);
 }

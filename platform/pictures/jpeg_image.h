@@ -8,10 +8,19 @@
 #include "platform/bitmap.h"
 #include "platform/graphic.h"
 
-// The most pixels a JPEG may declare (2^27, about 400 MB as 24-bit pixels). A larger picture
-// fails with "JPEG image exceeds the pixel limit" before its pixels are allocated; a program may
-// lower it.
+// The most pixels a JPEG may declare (2^27). A larger picture fails with "JPEG image exceeds the
+// pixel limit" before its pixels are allocated; a program may lower it.
 inline int64_t JPEGPixelLimit = int64_t{1} << 27;
+// The most pixels a JPEG is decoded to (2^24, 4096 x 4096, 48 MiB as 24-bit pixels): a larger
+// picture is decoded at half, a quarter or an eighth of its size, the largest of them within
+// this, and drawn stretched back to its own size. No screen shows more at once, and a file of a
+// few kilobytes may declare 8192 x 8192 pixels.
+inline int64_t JPEGDecodedPixelLimit = int64_t{1} << 24;
+// The most memory libjpeg may take for its own work (128 MiB). A progressive picture keeps all
+// its coefficients while it is read (2 to 6 bytes a pixel, whatever the scale it is decoded
+// at); beyond this it fails with "JPEG image exceeds the memory limit" before any of it is
+// allocated. A program may change it.
+inline long JPEGWorkingMemoryLimit = 128L * 1024 * 1024;
 
 class TJPEGImage : public TGraphic {
 public:
@@ -20,6 +29,7 @@ public:
 
     void Draw(TCanvas& Canvas, const TRect& Rect) override;
 
+    // The picture's own size, also when it was decoded at a smaller scale.
     int Width() const override;
     int Height() const override;
     // A JPEG's size is its picture's: these do nothing.
@@ -31,11 +41,13 @@ public:
     bool Grayscale() const { return grayscale_; }
     // pf8bit for greyscale, pf24bit for colour; pfDevice while empty.
     TPixelFormat PixelFormat() const;
-    // The decoded pixels; null while empty.
+    // The decoded pixels, smaller than Width x Height when the picture is larger than
+    // JPEGDecodedPixelLimit; null while empty.
     const TBitmap* Bitmap() const { return bitmap_.get(); }
 
     // Reads the rest of the stream as one JPEG file. Raises EInvalidGraphic for anything libjpeg
-    // cannot decode whole (also a file that ends early) and for a size beyond JPEGPixelLimit.
+    // cannot decode whole (also a file that ends early), for a size beyond JPEGPixelLimit and for
+    // work beyond JPEGWorkingMemoryLimit.
     void LoadFromStream(TStream& Stream) override;
     // Writes the file's bytes as they were read.
     void SaveToStream(TStream& Stream) override;
@@ -47,5 +59,7 @@ public:
 private:
     std::vector<uint8_t> data_;
     std::unique_ptr<TBitmap> bitmap_;
+    int width_ = 0;
+    int height_ = 0;
     bool grayscale_ = false;
 };

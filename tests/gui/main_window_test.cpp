@@ -3,6 +3,8 @@
 // stepping, speed, zoom and hints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -321,6 +323,67 @@ TEST_F(MainWindowTest, PlayingOnAfterAStepDisposesTheSteppedFrameAsPlaybackDoes)
     waitForLeft(Green);
     window_->GoToFrame(2);
     EXPECT_EQ(waitForLeft(Blue, Frame2Within), expected) << "stepped while playing";
+}
+
+TEST_F(MainWindowTest, CommentsPanelShowsTheFirstCommentsAndSaysWhatItLeavesOut) {
+    // The panel lays out every line it holds: of a file with thousands of comments, or with one
+    // comment of hundreds of kilobytes, it shows the first ones up to a bound (1000 comments,
+    // 256 Ki characters) and says in a last line what it left out.
+    auto numbered = [](int Count) {
+        std::vector<TFrameSpec> frames;
+        for (int i = 0; i < Count; ++i)
+            frames.emplace_back(0, 0, 1, QByteArray::number(i));
+        return MakeGif(1, 1, frames);
+    };
+    auto numberedText = [](int Count) {
+        QString text;
+        for (int i = 0; i < Count; ++i)
+            text += QString::number(i) + QStringLiteral("\n\n");
+        return text;
+    };
+    // One comment of 300000 bytes in sub-blocks of 255, and a short one after it, before a
+    // still frame. The panel joins sub-blocks with line breaks.
+    QByteArray longComment = QByteArray::fromHex("21fe");
+    QString longText;
+    for (int left = 300000; left > 0; left -= 255) {
+        const int size = std::min(left, 255);
+        longComment += char(size);
+        longComment += QByteArray(size, 'x');
+        if (!longText.isEmpty())
+            longText += QLatin1Char('\n');
+        longText += QString(size, QLatin1Char('x'));
+    }
+    longComment += char(0);
+    longComment += QByteArray::fromHex("21fe056166746572") + char(0); // "after"
+    QByteArray withLongComment = MakeGif(1, 1, {{0, 0, 1}});
+    withLongComment.insert(6 + 7 + 12, longComment); // after the header and global table
+    constexpr int MaxCharacters = 256 * 1024;
+
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QString Expected;
+    } cases[] = {
+        {"1000 comments", numbered(1000), numberedText(1000).chopped(1)},
+        {"1003 comments", numbered(1003),
+         numberedText(1000) + QStringLiteral("(3 more comments not shown)")},
+        {"1001 comments", numbered(1001),
+         numberedText(1000) + QStringLiteral("(1 more comment not shown)")},
+        {"a comment of 300000 bytes", withLongComment,
+         longText.left(MaxCharacters) +
+             QStringLiteral("\n(%1 more characters of this comment not shown)\n\n")
+                 .arg(longText.size() - MaxCharacters) +
+             QStringLiteral("(1 more comment not shown)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        window_->OpenPicture(Write(QStringLiteral("comments.gif"), c.Bytes));
+        ASSERT_NE(window_->Kind(), pkEmpty) << Log().toStdString();
+        const QString shown = window_->CommentsText();
+        EXPECT_EQ(shown.size(), c.Expected.size());
+        EXPECT_TRUE(shown == c.Expected) << shown.right(80).toStdString();
+        window_->actionCloseFile->trigger();
+    }
 }
 
 TEST_F(MainWindowTest, InformationTextAndCommentsInFrameOrder) {

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "gif/comment_extension.h"
+#include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
@@ -276,13 +277,61 @@ TEST(HostileInput, CompositeOfAHugeScreenIsScaledDownToItsLimit) {
         EXPECT_LE(int64_t{composite.Width()} * composite.Height(), CompositePixelLimit);
     }
 
-    // The still picture, made when no animation runs, has the composite's size.
-    TGIFImage image;
-    ASSERT_EQ(Load(image, hostile::HugeScreen()).Error, "");
-    const TBitmap* still = image.GetCompositeBitmap();
-    ASSERT_NE(still, nullptr);
-    EXPECT_EQ(still->Width(), 4096);
-    EXPECT_EQ(still->Height(), 4096);
+    // The still picture, made when no animation runs, has the composite's size, also when the
+    // first frame fills the screen.
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        int Width, Height;
+    } stills[] = {
+        {"1 x 1 frame on a 65535 x 65535 screen", hostile::HugeScreen(), 4096, 4096},
+        {"8192 x 4096 frame filling its screen", hostile::LargeEmptyFrames(1, 8192, 4096), 5792,
+         2896},
+    };
+    for (const auto& c : stills) {
+        SCOPED_TRACE(c.Name);
+        TGIFImage image;
+        ASSERT_EQ(Load(image, c.Bytes).Error, "");
+        const TBitmap* still = image.GetCompositeBitmap();
+        ASSERT_NE(still, nullptr);
+        EXPECT_EQ(still->Width(), c.Width);
+        EXPECT_EQ(still->Height(), c.Height);
+    }
+}
+
+TEST(HostileInput, DeclaredSizesBeyondThePixelBudgetFailWhileReading) {
+    // Frames whose data is missing cost what they declare once they are shown (each is rendered
+    // and drawn into the composite): the pixel budget refuses them while the file is read,
+    // before their pixels are allocated, counting the composite of the logical screen, and
+    // keeps real animations.
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        std::string Error;
+        int Frames; // kept
+    };
+    const Case cases[] = {
+        {"two frames of 16384 x 16384", hostile::LargeEmptyFrames(2, 16384, 16384),
+         GIFMessages::ImageTooLarge, 0},
+        {"60 frames of 4096 x 4096", hostile::LargeEmptyFrames(60, 4096, 4096),
+         GIFMessages::ImageTooLarge, 15},
+        // Their indices alone fill the budget; the 4096 x 4096 composite is one frame more.
+        {"16 frames of 4096 x 4096", hostile::LargeEmptyFrames(16, 4096, 4096),
+         GIFMessages::ImageTooLarge, 15},
+        {"500 frames of 640 x 480", hostile::LargeEmptyFrames(500, 640, 480), "", 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGIFImage image;
+        const Outcome outcome = Load(image, c.Bytes);
+        EXPECT_EQ(outcome.Error, c.Error);
+        EXPECT_EQ(image.FrameList().ItemCount(), c.Frames);
+        const TRect composite = CompositeArea(image.Width(), image.Height());
+        EXPECT_LE(image.AllocatedPixels() + int64_t{composite.Width()} * composite.Height(),
+                  GIFPixelLimit);
+        // Frame objects; the pixels are taken from the system zeroed and never written.
+        EXPECT_LE(outcome.HeldBytes, c.Frames * KiB + 64 * KiB);
+    }
 }
 
 TEST(HostileInput, HugeScreenPlaysThroughABoundedComposite) {
@@ -360,7 +409,8 @@ constexpr double kSlowdown = 1;
 TEST(HostileInput, EachShapeLoadsFromAFileInBoundedTimeAndResidentMemory) {
     // Read from a file, as the viewer and pelo-gif read them. Each must load (or fail) within 2 s
     // of processor time and stay resident within what its frames really decode, however much
-    // they declare: empty frames of 1 GiB together hold (almost) nothing.
+    // they declare: empty frames within the pixel budget hold (almost) nothing, and beyond it
+    // the load fails before their pixels are allocated.
     constexpr int ExtensionFrames = 1000000;
     struct Case {
         const char* Name;
@@ -378,9 +428,14 @@ TEST(HostileInput, EachShapeLoadsFromAFileInBoundedTimeAndResidentMemory) {
         {"16 MiB of clear codes", hostile::EndlessClearCodes(16 * MiB), "", 16 * MiB},
         {"frame ending in the middle of a code", hostile::CodeCutInHalf(), "", 16 * MiB},
         {"valid GIF and 16 MiB of garbage", hostile::TrailingGarbage(16 * MiB), "", 16 * MiB},
-        {"empty frames of 1 GiB in all", hostile::LargeEmptyFrames(), "", 32 * MiB},
-        {"empty frames beyond the pixel limit", hostile::LargeEmptyFrames(17),
-         GIFMessages::ImageTooLarge, 32 * MiB},
+        // Decoding touches the start of each buffer, which may fault in a huge page.
+        {"empty frames within the pixel budget", hostile::LargeEmptyFrames(15, 4096, 4096), "",
+         64 * MiB},
+        {"empty frames of 1 GiB in all", hostile::LargeEmptyFrames(), GIFMessages::ImageTooLarge,
+         32 * MiB},
+        {"two empty frames of 16384 x 16384", hostile::LargeEmptyFrames(2, 16384, 16384),
+         GIFMessages::ImageTooLarge, 16 * MiB},
+        {"200,000 comments", hostile::ManyComments(200000), "", 128 * MiB},
         // Undecoded pixels hold the transparent index: these are written, and cost their size.
         {"empty transparent frames of 64 MiB in all", hostile::LargeEmptyFrames(4, 4096, 4096, 1),
          "", 64 * MiB + 32 * MiB},

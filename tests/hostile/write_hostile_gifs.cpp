@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
         {"trailing-garbage.gif", hostile::TrailingGarbage(bytes)},
         {"large-empty-frames.gif", hostile::LargeEmptyFrames()},
         {"large-empty-transparent-frames.gif", hostile::LargeEmptyFrames(16, 8192, 8192, 1)},
+        {"two-huge-empty-frames.gif", hostile::LargeEmptyFrames(2, 16384, 16384)},
+        {"many-comments.gif", hostile::ManyComments(200000)},
     };
     for (const auto& [name, content] : files) {
         if (!WriteFile(dir + "/" + name, content)) {

@@ -95,6 +95,15 @@ inline std::vector<uint8_t> ExtensionOnlyFrames(int Count) {
     return gif.Trailer().Bytes();
 }
 
+// Count comments of a few bytes each before one 4 x 4 frame: many extensions from little data.
+inline std::vector<uint8_t> ManyComments(int Count) {
+    GifBuilder gif;
+    gif.Signature().Screen(4, 4, 2);
+    for (int i = 0; i < Count; ++i)
+        gif.Comment(std::to_string(i % 100));
+    return gif.Image(0, 0, 4, 4, PatternIndices(16)).Trailer().Bytes();
+}
+
 // A comment of Bytes bytes in 255-byte sub-blocks, then a 4 x 4 frame.
 inline std::vector<uint8_t> HugeComment(size_t Bytes) {
     std::string text(Bytes, 'c');
@@ -132,8 +141,8 @@ inline std::vector<uint8_t> TrailingGarbage(size_t Bytes) {
 
 // Frames of Width x Height pixels whose image data holds nothing but a clear code and the end
 // code: a file of a few hundred bytes that declares Frames * Width * Height pixels (16 frames of
-// 8192 x 8192 reach the default pixel limit, 1 GiB). With Transparent >= 0 every frame declares
-// that transparent index, which the pixels never decoded then hold.
+// 8192 x 8192 are 1 GiB, four times the default pixel budget). With Transparent >= 0 every frame
+// declares that transparent index, which the pixels never decoded then hold.
 inline std::vector<uint8_t> LargeEmptyFrames(int Frames = 16, uint16_t Width = 8192,
                                              uint16_t Height = 8192, int Transparent = -1) {
     GifBuilder gif;

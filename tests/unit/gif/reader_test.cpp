@@ -488,18 +488,19 @@ TEST(ReaderPixelBudget, HostileFrameSizeFailsBeforeAllocating) {
 }
 
 TEST(ReaderPixelBudget, FramesTogetherMayNotExceedTheLimit) {
-    // A 32768 x 32768 frame uses the whole budget by itself, so two small frames before it make
-    // the sum too large; the big frame is refused before any of its pixels are allocated.
-    ASSERT_EQ(GIFPixelLimit, int64_t{32768} * 32768) << "the default limit";
+    // On a 16384 x 16384 screen (a 4096 x 4096 composite) a 16384 x 15360 frame uses the whole
+    // budget by itself, so two small frames before it make the sum too large; the big frame is
+    // refused before any of its pixels are allocated.
+    ASSERT_EQ(GIFPixelLimit, int64_t{1} << 28) << "the default limit";
     TGIFImage budget;
     EXPECT_NO_THROW(budget.ReservePixels(GIFPixelLimit));
 
     const std::vector<uint8_t> bytes = GifBuilder()
                                            .Signature()
-                                           .Screen(32768, 32768)
+                                           .Screen(16384, 16384)
                                            .Image(0, 0, 1, 1, {1})
                                            .Image(5, 0, 1, 1, {0})
-                                           .Image(0, 0, 32768, 32768, {0, 1})
+                                           .Image(0, 0, 16384, 15360, {0, 1})
                                            .Trailer()
                                            .Bytes();
     TGIFImage image;
@@ -516,7 +517,8 @@ TEST(ReaderPixelBudget, FramesTogetherMayNotExceedTheLimit) {
 }
 
 TEST(ReaderPixelBudget, ALoweredLimitIsHonouredByTheNextLoad) {
-    // 4 x 2 and 2 x 2 pixels: 12 in all. A limit of 11 refuses the second frame, 12 takes both.
+    // 4 x 2 and 2 x 2 pixels on a 4 x 2 screen, whose composite counts 8: 20 in all. A limit of
+    // 15 refuses the first frame, 19 the second, 20 takes both.
     struct RestoreLimit {
         int64_t Saved = GIFPixelLimit;
         ~RestoreLimit() { GIFPixelLimit = Saved; }
@@ -527,7 +529,7 @@ TEST(ReaderPixelBudget, ALoweredLimitIsHonouredByTheNextLoad) {
         int Frames;
     };
     const Case cases[] = {
-        {7, GIFMessages::ImageTooLarge, 0}, {11, GIFMessages::ImageTooLarge, 1}, {12, "", 2}};
+        {15, GIFMessages::ImageTooLarge, 0}, {19, GIFMessages::ImageTooLarge, 1}, {20, "", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Limit);
         GIFPixelLimit = c.Limit;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <random>
 
@@ -103,6 +105,118 @@ TEST(JpegLimitTest, LimitIsAdjustable) {
     stream.SetPosition(0);
     EXPECT_NO_THROW(jpeg.LoadFromStream(stream));
     JPEGPixelLimit = saved;
+}
+
+namespace {
+
+// A line of /proc/self/status in bytes ("VmRSS", "VmHWM").
+int64_t StatusBytes(const std::string& Key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(Key + ":"))
+            return std::stoll(line.substr(Key.size() + 1)) * 1024;
+    return -1;
+}
+
+// What a JPEG load ended with, and how far the resident memory grew meanwhile.
+struct TJpegLoad {
+    std::string Error;
+    int Width = 0, Height = 0;             // of the picture
+    int BitmapWidth = 0, BitmapHeight = 0; // of the decoded pixels
+    int64_t Growth = 0;
+};
+
+TJpegLoad LoadJpeg(const TBytes& Bytes) {
+    TJpegLoad load;
+    TMemoryStream stream(Bytes);
+    TJPEGImage jpeg;
+    std::ofstream("/proc/self/clear_refs") << "5"; // VmHWM starts again from VmRSS
+    const int64_t resident = StatusBytes("VmRSS");
+    try {
+        jpeg.LoadFromStream(stream);
+    } catch (const EInvalidGraphic& error) {
+        load.Error = error.what();
+    }
+    load.Growth = StatusBytes("VmHWM") - resident;
+    load.Width = jpeg.Width();
+    load.Height = jpeg.Height();
+    if (jpeg.Bitmap() != nullptr) {
+        load.BitmapWidth = jpeg.Bitmap()->Width();
+        load.BitmapHeight = jpeg.Bitmap()->Height();
+    }
+    return load;
+}
+
+} // namespace
+
+TEST(JpegLimitTest, LargePicturesAreDecodedSmallOrRefusedWithinBoundedMemory) {
+    // A few hundred kilobytes declare 8192 x 8192 pixels (192 MiB as 24-bit pixels). Baseline,
+    // the picture is decoded at half its size; progressive, libjpeg would first keep 192 MiB of
+    // coefficients, beyond its working memory: the load fails before taking them.
+    constexpr int64_t MiB = 1024 * 1024;
+    const struct {
+        int Size; // width and height
+        bool Progressive;
+        std::string Error;
+        int BitmapSize; // 0 when the load fails
+        int64_t MaxGrowth;
+    } cases[] = {
+        {8192, false, "", 4096, 64 * MiB},
+        {8192, true, "JPEG image exceeds the memory limit", 0, 16 * MiB},
+        {4096, false, "", 4096, 64 * MiB},
+        {2048, true, "", 2048, 64 * MiB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.Progressive ? "progressive " : "baseline ") + std::to_string(c.Size));
+        const TJpegLoad load = LoadJpeg(MakeFlatJpeg(c.Size, c.Size, c.Progressive));
+        std::printf("%-12s %5d x %-5d %8.1f MiB peak resident growth\n",
+                    c.Progressive ? "progressive" : "baseline", c.Size, c.Size,
+                    static_cast<double>(load.Growth) / MiB);
+        EXPECT_EQ(load.Error, c.Error);
+        EXPECT_EQ(load.BitmapWidth, c.BitmapSize);
+        EXPECT_EQ(load.BitmapHeight, c.BitmapSize);
+        const int shownSize = c.Error.empty() ? c.Size : 0;
+        EXPECT_EQ(load.Width, shownSize);
+        EXPECT_EQ(load.Height, shownSize);
+        EXPECT_LE(load.Growth, c.MaxGrowth);
+    }
+}
+
+TEST(JpegLimitTest, DecodedSizeFollowsTheDecodedPixelLimit) {
+    // 64 x 48 pixels are decoded at the largest of 1, 1/2, 1/4 and 1/8 that fits the limit (1/8
+    // when none does); the picture keeps its size and is drawn stretched to it.
+    const int64_t saved = JPEGDecodedPixelLimit;
+    const struct {
+        int64_t Limit;
+        int Width, Height;
+    } cases[] = {{64 * 48, 64, 48}, {64 * 48 - 1, 32, 24}, {32 * 24 - 1, 16, 12}, {1, 8, 6}};
+    const TBytes bytes = MakeJpeg(64, 48, false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Limit);
+        JPEGDecodedPixelLimit = c.Limit;
+        const TJpegLoad load = LoadJpeg(bytes);
+        EXPECT_EQ(load.Error, "");
+        EXPECT_EQ(load.Width, 64);
+        EXPECT_EQ(load.Height, 48);
+        EXPECT_EQ(load.BitmapWidth, c.Width);
+        EXPECT_EQ(load.BitmapHeight, c.Height);
+    }
+    JPEGDecodedPixelLimit = saved;
+
+    // Drawn at its size, the left half is red and the right half blue, as at full scale.
+    JPEGDecodedPixelLimit = 100;
+    TMemoryStream stream(bytes);
+    TJPEGImage jpeg;
+    jpeg.LoadFromStream(stream);
+    JPEGDecodedPixelLimit = saved;
+    TBitmap target(64, 48, pf24bit);
+    jpeg.Draw(target.Canvas(), {0, 0, 64, 48});
+    for (const auto& [x, red] : {std::pair{4, true}, {27, true}, {36, false}, {60, false}}) {
+        const TColor color = target.PixelColor(x, 24);
+        EXPECT_EQ(ColorRed(color) > 128, red) << x;
+        EXPECT_EQ(ColorBlue(color) > 128, !red) << x;
+    }
 }
 
 // 16 MB files of each kind: a valid start followed by noise (or, for the metafiles, by a flood

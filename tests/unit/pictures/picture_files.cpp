@@ -299,3 +299,35 @@ void WriteFile(const std::string& Path, const TBytes& Bytes) {
     out.write(reinterpret_cast<const char*>(Bytes.data()),
               static_cast<std::streamsize>(Bytes.size()));
 }
+
+TBytes MakeFlatJpeg(int Width, int Height, bool Progressive) {
+    TBytes bytes{0xFF, 0xD8};
+    auto segment = [&bytes](uint8_t Marker, const TBytes& Body) {
+        const size_t length = Body.size() + 2;
+        bytes.insert(bytes.end(), {0xFF, Marker, static_cast<uint8_t>(length >> 8),
+                                   static_cast<uint8_t>(length & 0xFF)});
+        bytes.insert(bytes.end(), Body.begin(), Body.end());
+    };
+    TBytes quantization{0};
+    quantization.resize(65, 1);
+    segment(0xDB, quantization);
+    const auto w = static_cast<uint8_t>(Width >> 8), wl = static_cast<uint8_t>(Width & 0xFF);
+    const auto h = static_cast<uint8_t>(Height >> 8), hl = static_cast<uint8_t>(Height & 0xFF);
+    // Luma sampled 2 x 2, both chroma components 1 x 1, all with table 0.
+    segment(Progressive ? 0xC2 : 0xC0, {8, h, hl, w, wl, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0});
+    // One Huffman code of one bit: category 0 for DC (class 0), end of block for AC (class 1).
+    TBytes table(17, 0);
+    table[1] = 1;
+    table.push_back(0);
+    for (const uint8_t tableClass : {uint8_t{0x00}, uint8_t{0x10}}) {
+        table[0] = tableClass;
+        segment(0xC4, table);
+    }
+    // Progressive: the first DC scan (Ss = Se = 0); baseline: the whole band (0 .. 63).
+    segment(0xDA, {3, 1, 0, 2, 0, 3, 0, 0, static_cast<uint8_t>(Progressive ? 0 : 63), 0});
+    const int64_t blocks = int64_t{Width / 16} * (Height / 16) * 6;
+    const int64_t bits = blocks * (Progressive ? 1 : 2);
+    bytes.resize(bytes.size() + static_cast<size_t>((bits + 7) / 8), 0);
+    bytes.insert(bytes.end(), {0xFF, 0xD9});
+    return bytes;
+}

@@ -29,5 +29,9 @@ TBytes MakeJpeg(int Width, int Height, bool Grey);
 TBytes MakeIcon();
 // A 16 x 16 JPEG whose frame header was changed to declare Width x Height.
 TBytes MakeJpegHeaderOnly(int Width, int Height);
+// A flat grey colour JPEG (4:2:0) of Width x Height, both multiples of 16, written byte by byte:
+// every block codes its DC difference 0 in one bit (and, baseline, its end of block in one
+// more). Progressive, it holds the DC scan only. 8192 x 8192 pixels take a few hundred KB.
+TBytes MakeFlatJpeg(int Width, int Height, bool Progressive);
 
 void WriteFile(const std::string& Path, const TBytes& Bytes);
