@@ -33,6 +33,7 @@
 #include "platform/virtual_painter_clock.h"
 #include "tests/hostile/allocation_counter.h"
 #include "tests/support/hostile_gifs.h"
+#include "tests/support/process_status.h"
 
 namespace {
 
@@ -376,16 +377,6 @@ TEST(HostileInput, FramesFarOutsideTheScreenDrawNothing) {
 }
 
 namespace {
-
-// A line of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
-int64_t StatusBytes(const std::string& Key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(Key + ":"))
-            return std::stoll(line.substr(Key.size() + 1)) * KiB;
-    return -1;
-}
 
 // Makes VmHWM start again from what is resident now.
 void ResetPeakResident() {

@@ -16,6 +16,7 @@
 #include "platform/picture.h"
 #include "platform/pictures/jpeg_image.h"
 #include "platform/stream.h"
+#include "tests/support/process_status.h"
 
 namespace {
 
@@ -108,16 +109,6 @@ TEST(JpegLimitTest, LimitIsAdjustable) {
 }
 
 namespace {
-
-// A line of /proc/self/status in bytes ("VmRSS", "VmHWM").
-int64_t StatusBytes(const std::string& Key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(Key + ":"))
-            return std::stoll(line.substr(Key.size() + 1)) * 1024;
-    return -1;
-}
 
 // What a JPEG load ended with, and how far the resident memory grew meanwhile.
 struct TJpegLoad {

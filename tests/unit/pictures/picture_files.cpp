@@ -134,6 +134,35 @@ TBytes MakeEnhancedMetafileWithPolygon(int Size, int Vertices, uint32_t Seed) {
     return EnhancedMetafileOf(w.bytes, 1, Size, Size);
 }
 
+namespace {
+
+// The records behind a metafile header, and a placeable header (100 x 80 units at 96 units an
+// inch) in front of it when Placeable.
+TBytes MetafileOf(const TBytes& Records, bool Placeable, uint32_t LargestRecordWords) {
+    TWriter w;
+    if (Placeable) {
+        w.U32(0x9AC6CDD7);
+        for (unsigned v : {0u, 0u, 0u, 100u, 80u, 96u})
+            w.U16(v);
+        w.U32(0);
+        unsigned checksum = 0;
+        for (size_t i = 0; i < 20; i += 2)
+            checksum ^= w.bytes[i] | (w.bytes[i + 1] << 8);
+        w.U16(checksum);
+    }
+    w.U16(1);     // in memory
+    w.U16(9);     // header words
+    w.U16(0x300); // version
+    w.U32(static_cast<uint32_t>((18 + Records.size()) / 2));
+    w.U16(1); // objects
+    w.U32(LargestRecordWords);
+    w.U16(0);
+    w.bytes.insert(w.bytes.end(), Records.begin(), Records.end());
+    return w.bytes;
+}
+
+} // namespace
+
 TBytes MakeMetafile(bool Placeable) {
     TWriter records;
     auto record = [&](uint16_t Function, std::initializer_list<uint16_t> Words) {
@@ -149,26 +178,7 @@ TBytes MakeMetafile(bool Placeable) {
     record(0x041B, {50, 60, 10, 10});                // rectangle (bottom, right, top, left)
     record(0x0000, {});                              // end
 
-    TWriter w;
-    if (Placeable) {
-        w.U32(0x9AC6CDD7);
-        for (unsigned v : {0u, 0u, 0u, 100u, 80u, 96u})
-            w.U16(v);
-        w.U32(0);
-        unsigned checksum = 0;
-        for (size_t i = 0; i < 20; i += 2)
-            checksum ^= w.bytes[i] | (w.bytes[i + 1] << 8);
-        w.U16(checksum);
-    }
-    w.U16(1);     // in memory
-    w.U16(9);     // header words
-    w.U16(0x300); // version
-    w.U32(static_cast<uint32_t>((18 + records.bytes.size()) / 2));
-    w.U16(1); // objects
-    w.U32(7); // largest record, words
-    w.U16(0);
-    w.bytes.insert(w.bytes.end(), records.bytes.begin(), records.bytes.end());
-    return w.bytes;
+    return MetafileOf(records.bytes, Placeable, 7);
 }
 
 TBytes MakeMetafileWithText(const std::string& Text) {
@@ -206,24 +216,7 @@ TBytes MakeMetafileWithText(const std::string& Text) {
     record(0x0521, text);
     record(0x0000, {});
 
-    TWriter w;
-    w.U32(0x9AC6CDD7);
-    for (unsigned v : {0u, 0u, 0u, 100u, 80u, 96u})
-        w.U16(v);
-    w.U32(0);
-    unsigned checksum = 0;
-    for (size_t i = 0; i < 20; i += 2)
-        checksum ^= w.bytes[i] | (w.bytes[i + 1] << 8);
-    w.U16(checksum);
-    w.U16(1);     // in memory
-    w.U16(9);     // header words
-    w.U16(0x300); // version
-    w.U32(static_cast<uint32_t>((18 + records.bytes.size()) / 2));
-    w.U16(1);                                               // objects
-    w.U32(static_cast<uint32_t>(records.bytes.size() / 2)); // largest record, words
-    w.U16(0);
-    w.bytes.insert(w.bytes.end(), records.bytes.begin(), records.bytes.end());
-    return w.bytes;
+    return MetafileOf(records.bytes, true, static_cast<uint32_t>(records.bytes.size() / 2));
 }
 
 TBytes MakeJpeg(int Width, int Height, bool Grey) {
