@@ -134,21 +134,21 @@ TGIFAppExtNSLoop::TGIFAppExtNSLoop(TGIFSubImage& Frame) : TGIFApplicationExtensi
 }
 
 void TGIFAppExtNSLoop::ReadPayload(TStream& Stream) {
-    constexpr int LoopSubBlock = 1;
-    constexpr int BufferSubBlock = 2;
+    constexpr int loopSubBlock = 1;
+    constexpr int bufferSubBlock = 2;
     for (;;) {
         const int size = ReadByteRaw(Stream);
         if (size == 0)
             return;
         const int identifier = ReadByteRaw(Stream) & 7;
-        if (identifier == LoopSubBlock) {
+        if (identifier == loopSubBlock) {
             if (size < 3)
                 throw GIFException(GIFMessages::InvalidData);
             uint8_t count[2];
             ReadExact(Stream, count, 2);
             loopCount_ = static_cast<uint16_t>(count[0] | (count[1] << 8));
             SkipBytes(Stream, size - 3);
-        } else if (identifier == BufferSubBlock) {
+        } else if (identifier == bufferSubBlock) {
             if (size < 5)
                 throw GIFException(GIFMessages::InvalidData);
             uint8_t bytes[4];

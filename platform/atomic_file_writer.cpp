@@ -47,9 +47,9 @@ public:
     int Get() const { return FDescriptor; }
     // Closes now; false (errno set) when the system reports a failed write at closing.
     bool Close() {
-        const int Descriptor = FDescriptor;
+        const int descriptor = FDescriptor;
         FDescriptor = -1;
-        return ::close(Descriptor) == 0;
+        return ::close(descriptor) == 0;
     }
 
 private:
@@ -76,12 +76,12 @@ private:
 };
 
 QByteArray RandomSuffix() {
-    static constexpr char Letters[] =
+    static constexpr char letters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray Suffix(RandomSuffixLength, '\0');
-    for (char& C : Suffix)
-        C = Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
-    return Suffix;
+    QByteArray suffix(RandomSuffixLength, '\0');
+    for (char& c : suffix)
+        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+    return suffix;
 }
 
 // Creates a hidden file beside Target with a name no other file has; the descriptor, or -1 with
@@ -89,15 +89,15 @@ QByteArray RandomSuffix() {
 int CreateTemporary(const QFileInfo& Target, mode_t Mode, TTemporaryName& Name) {
     // The process id lets the next start tell a temporary of a killed writer from one being
     // written right now.
-    const QByteArray Prefix = QFile::encodeName(Target.absolutePath() + "/." + Target.fileName() +
+    const QByteArray prefix = QFile::encodeName(Target.absolutePath() + "/." + Target.fileName() +
                                                 "." + QString::number(::getpid()) + ".");
-    for (int Attempt = 0; Attempt < MaxNameAttempts; ++Attempt) {
-        const QByteArray Candidate = Prefix + RandomSuffix();
-        const int Descriptor =
-            ::open(Candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
-        if (Descriptor >= 0) {
-            Name.Set(Candidate);
-            return Descriptor;
+    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
+        const QByteArray candidate = prefix + RandomSuffix();
+        const int descriptor =
+            ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+        if (descriptor >= 0) {
+            Name.Set(candidate);
+            return descriptor;
         }
         if (errno != EEXIST)
             return -1;
@@ -108,15 +108,15 @@ int CreateTemporary(const QFileInfo& Target, mode_t Mode, TTemporaryName& Name) 
 // Makes the rename itself durable. The new content is in place whatever this returns, so a
 // failure is not reported: saying the write failed would be untrue.
 void SyncFolder(const QFileInfo& Target) {
-    const TDescriptor Folder(::open(QFile::encodeName(Target.absolutePath()).constData(),
+    const TDescriptor folder(::open(QFile::encodeName(Target.absolutePath()).constData(),
                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (Folder.Get() >= 0)
-        ::fsync(Folder.Get());
+    if (folder.Get() >= 0)
+        ::fsync(folder.Get());
 }
 
 // The file a chain of links ends at; still a link when the chain is too long.
 QFileInfo FollowLinks(QFileInfo Target) {
-    for (int Depth = 0; Depth < MaxLinkDepth && Target.isSymLink(); ++Depth)
+    for (int depth = 0; depth < MaxLinkDepth && Target.isSymLink(); ++depth)
         Target = QFileInfo(Target.symLinkTarget());
     return Target;
 }
@@ -128,104 +128,104 @@ bool WriterMayBeAlive(const QString& ProcessId, const struct stat& Info) {
         return false;
     if (ProcessId.isEmpty())
         return true; // no process to ask: only its age tells
-    bool Valid = false;
-    const pid_t Writer = static_cast<pid_t>(ProcessId.toLong(&Valid));
-    if (!Valid || Writer <= 0)
+    bool valid = false;
+    const pid_t writer = static_cast<pid_t>(ProcessId.toLong(&valid));
+    if (!valid || writer <= 0)
         return false;
-    return ::kill(Writer, 0) == 0 || errno == EPERM;
+    return ::kill(writer, 0) == 0 || errno == EPERM;
 }
 
 } // namespace
 
 int RemoveStaleTemporaries(const QString& Path) {
-    QFileInfo Target(Path);
-    if (Target.isSymLink())
-        Target = FollowLinks(Target);
-    const QRegularExpression Pattern(QStringLiteral("^\\.%1\\.(?:([0-9]+)\\.)?[A-Za-z0-9]{%2}$")
-                                         .arg(QRegularExpression::escape(Target.fileName()),
+    QFileInfo target(Path);
+    if (target.isSymLink())
+        target = FollowLinks(target);
+    const QRegularExpression pattern(QStringLiteral("^\\.%1\\.(?:([0-9]+)\\.)?[A-Za-z0-9]{%2}$")
+                                         .arg(QRegularExpression::escape(target.fileName()),
                                               QString::number(RandomSuffixLength)));
-    const QDir Folder(Target.absolutePath());
-    int Removed = 0;
+    const QDir folder(target.absolutePath());
+    int removed = 0;
     // No name filter: a wildcard in the target's name would widen it.
-    for (const QString& Name : Folder.entryList(QDir::Files | QDir::Hidden)) {
-        const QRegularExpressionMatch Match = Pattern.match(Name);
-        if (!Match.hasMatch())
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
             continue;
-        const QByteArray FullName = QFile::encodeName(Folder.filePath(Name));
-        struct stat Info {};
-        if (::lstat(FullName.constData(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
-            Info.st_uid != ::getuid())
+        const QByteArray fullName = QFile::encodeName(folder.filePath(name));
+        struct stat info {};
+        if (::lstat(fullName.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::getuid())
             continue;
-        if (WriterMayBeAlive(Match.captured(1), Info))
+        if (WriterMayBeAlive(match.captured(1), info))
             continue;
-        if (::unlink(FullName.constData()) == 0)
-            ++Removed;
+        if (::unlink(fullName.constData()) == 0)
+            ++removed;
     }
-    return Removed;
+    return removed;
 }
 
 bool WriteAllBytes(int Descriptor, QByteArrayView Bytes) {
-    const char* Data = Bytes.data();
-    qsizetype Left = Bytes.size();
-    while (Left > 0) {
-        const ssize_t Written = ::write(Descriptor, Data, static_cast<size_t>(Left));
-        if (Written < 0) {
+    const char* data = Bytes.data();
+    qsizetype left = Bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(Descriptor, data, static_cast<size_t>(left));
+        if (written < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        Data += Written;
-        Left -= Written;
+        data += written;
+        left -= written;
     }
     return true;
 }
 
 std::optional<TFileWriteError> WriteFileAtomically(const QString& Path, QByteArrayView Bytes,
                                                    const TAtomicWriteOptions& Options) {
-    QFileInfo Target(Path);
-    const bool IsLink = Target.isSymLink();
-    if (IsLink && Options.SymbolicLinks != TSymbolicLinkPolicy::Replace) {
-        Target = FollowLinks(Target);
-        if (Target.isSymLink())
+    QFileInfo target(Path);
+    const bool isLink = target.isSymLink();
+    if (isLink && Options.SymbolicLinks != TSymbolicLinkPolicy::Replace) {
+        target = FollowLinks(target);
+        if (target.isSymLink())
             return Failure(Path, SystemReason(ELOOP));
-        if (!Target.exists() && Options.SymbolicLinks == TSymbolicLinkPolicy::FollowToExistingFile)
+        if (!target.exists() && Options.SymbolicLinks == TSymbolicLinkPolicy::FollowToExistingFile)
             return Failure(Path, QStringLiteral("is a link to a missing file"));
     }
-    const bool ReplacingLink = IsLink && Options.SymbolicLinks == TSymbolicLinkPolicy::Replace;
-    if (ReplacingLink) {
+    const bool replacingLink = isLink && Options.SymbolicLinks == TSymbolicLinkPolicy::Replace;
+    if (replacingLink) {
         // Only the link's own place matters: what it names is never opened.
-    } else if (Target.isDir())
+    } else if (target.isDir())
         return Failure(Path, QStringLiteral("is a folder"));
 
-    if (!ReplacingLink && Target.exists() && !Target.isFile()) {
+    if (!replacingLink && target.exists() && !target.isFile()) {
         if (!Options.WriteSpecialFilesDirectly)
             return Failure(Path, QStringLiteral("is not a regular file"));
-        TDescriptor Device(
-            ::open(QFile::encodeName(Target.filePath()).constData(), O_WRONLY | O_CLOEXEC));
-        if (Device.Get() < 0 || !WriteAllBytes(Device.Get(), Bytes) || !Device.Close())
+        TDescriptor device(
+            ::open(QFile::encodeName(target.filePath()).constData(), O_WRONLY | O_CLOEXEC));
+        if (device.Get() < 0 || !WriteAllBytes(device.Get(), Bytes) || !device.Close())
             return Failure(Path, SystemReason(errno));
         return std::nullopt;
     }
 
-    const QByteArray FinalName = QFile::encodeName(Target.absoluteFilePath());
-    struct stat Existing {};
-    const bool Replacing = !ReplacingLink && ::stat(FinalName.constData(), &Existing) == 0;
+    const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
+    struct stat existing {};
+    const bool replacing = !replacingLink && ::stat(finalName.constData(), &existing) == 0;
     // A new file is created as open() creates any (0666 less the umask, default ACLs applied);
     // a replacement stays private until it has the old file's bits.
-    TTemporaryName Temporary;
-    TDescriptor File(CreateTemporary(Target, Replacing ? 0600 : 0666, Temporary));
-    if (File.Get() < 0)
+    TTemporaryName temporary;
+    TDescriptor file(CreateTemporary(target, replacing ? 0600 : 0666, temporary));
+    if (file.Get() < 0)
         return Failure(Path, SystemReason(errno));
-    const bool Written = (!Replacing || ::fchmod(File.Get(), Existing.st_mode & 07777) == 0) &&
-                         WriteAllBytes(File.Get(), Bytes) && ::fsync(File.Get()) == 0 &&
-                         File.Close();
-    if (!Written)
+    const bool written = (!replacing || ::fchmod(file.Get(), existing.st_mode & 07777) == 0) &&
+                         WriteAllBytes(file.Get(), Bytes) && ::fsync(file.Get()) == 0 &&
+                         file.Close();
+    if (!written)
         return Failure(Path, SystemReason(errno));
     if (Options.BeforeRename)
         Options.BeforeRename();
-    if (::rename(Temporary.Get(), FinalName.constData()) != 0)
+    if (::rename(temporary.Get(), finalName.constData()) != 0)
         return Failure(Path, SystemReason(errno));
-    Temporary.Release();
-    SyncFolder(Target);
+    temporary.Release();
+    SyncFolder(target);
     return std::nullopt;
 }

@@ -14,8 +14,8 @@
 namespace {
 
 std::function<void()>& BeforeCommitHook() {
-    static std::function<void()> Hook;
-    return Hook;
+    static std::function<void()> hook;
+    return hook;
 }
 
 // One line of the file: its bytes without the line break, and where the next line starts.
@@ -40,58 +40,59 @@ bool IsBlank(char C) {
 }
 
 QByteArrayView Trimmed(QByteArrayView Text) {
-    qsizetype Begin = 0;
-    qsizetype End = Text.size();
-    while (Begin < End && IsBlank(Text[Begin]))
-        ++Begin;
-    while (End > Begin && IsBlank(Text[End - 1]))
-        --End;
-    return Text.sliced(Begin, End - Begin);
+    qsizetype begin = 0;
+    qsizetype end = Text.size();
+    while (begin < end && IsBlank(Text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(Text[end - 1]))
+        --end;
+    return Text.sliced(begin, end - begin);
 }
 
 // Splits the content into lines and classifies each; a "\r" before a "\n" belongs to the break.
 std::vector<TParsedLine> ParseLines(const QByteArray& Content) {
-    std::vector<TParsedLine> Lines;
-    Lines.reserve(static_cast<size_t>(Content.count('\n')) + 1);
-    const QByteArrayView All(Content);
-    qsizetype Pos = 0;
-    while (Pos < All.size()) {
-        qsizetype Break = All.indexOf('\n', Pos);
-        TParsedLine Parsed;
-        Parsed.Line.Begin = Pos;
-        if (Break < 0) {
-            Parsed.Line.End = All.size();
-            Parsed.Line.After = All.size();
+    std::vector<TParsedLine> lines;
+    lines.reserve(static_cast<size_t>(Content.count('\n')) + 1);
+    const QByteArrayView all(Content);
+    qsizetype pos = 0;
+    while (pos < all.size()) {
+        qsizetype lineBreak = all.indexOf('\n', pos);
+        TParsedLine parsed;
+        parsed.Line.Begin = pos;
+        if (lineBreak < 0) {
+            parsed.Line.End = all.size();
+            parsed.Line.After = all.size();
         } else {
-            Parsed.Line.End = Break > Pos && All[Break - 1] == '\r' ? Break - 1 : Break;
-            Parsed.Line.After = Break + 1;
+            parsed.Line.End =
+                lineBreak > pos && all[lineBreak - 1] == '\r' ? lineBreak - 1 : lineBreak;
+            parsed.Line.After = lineBreak + 1;
         }
-        const QByteArrayView Text =
-            Trimmed(All.sliced(Parsed.Line.Begin, Parsed.Line.End - Parsed.Line.Begin));
-        if (Text.startsWith('[')) {
-            qsizetype Close = Text.indexOf(']');
-            Parsed.Kind = TLineKind::Section;
-            Parsed.Name = Trimmed(Text.sliced(1, (Close < 0 ? Text.size() : Close) - 1));
-        } else if (!Text.startsWith(';') && !Text.startsWith('#')) {
-            qsizetype Equals = Text.indexOf('=');
-            if (Equals > 0) {
-                Parsed.Kind = TLineKind::Key;
-                Parsed.AfterEquals = (Text.data() - All.data()) + Equals + 1;
-                Parsed.Name = Trimmed(Text.first(Equals));
-                Parsed.Value = Trimmed(Text.sliced(Equals + 1));
+        const QByteArrayView text =
+            Trimmed(all.sliced(parsed.Line.Begin, parsed.Line.End - parsed.Line.Begin));
+        if (text.startsWith('[')) {
+            qsizetype close = text.indexOf(']');
+            parsed.Kind = TLineKind::Section;
+            parsed.Name = Trimmed(text.sliced(1, (close < 0 ? text.size() : close) - 1));
+        } else if (!text.startsWith(';') && !text.startsWith('#')) {
+            qsizetype equals = text.indexOf('=');
+            if (equals > 0) {
+                parsed.Kind = TLineKind::Key;
+                parsed.AfterEquals = (text.data() - all.data()) + equals + 1;
+                parsed.Name = Trimmed(text.first(equals));
+                parsed.Value = Trimmed(text.sliced(equals + 1));
             }
         }
-        Lines.push_back(Parsed);
-        Pos = Parsed.Line.After;
+        lines.push_back(parsed);
+        pos = parsed.Line.After;
     }
-    return Lines;
+    return lines;
 }
 
 bool SameName(QByteArrayView Bytes, const QString& Name) {
     // Names are nearly always ASCII: compared in place, a file of many keys is searched without
     // decoding every name.
-    for (char C : Bytes)
-        if (static_cast<unsigned char>(C) >= 0x80)
+    for (char c : Bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
             return QString::fromUtf8(Bytes).compare(Name, Qt::CaseInsensitive) == 0;
     return Bytes.size() == Name.size() &&
            QLatin1StringView(Bytes.data(), Bytes.size()).compare(Name, Qt::CaseInsensitive) == 0;
@@ -106,53 +107,53 @@ struct TSectionRange {
 
 std::optional<TSectionRange> FindSection(const std::vector<TParsedLine>& Lines,
                                          const QString& Section, size_t From = 0) {
-    for (size_t I = From; I < Lines.size(); ++I) {
-        if (Lines[I].Kind != TLineKind::Section || !SameName(Lines[I].Name, Section))
+    for (size_t i = From; i < Lines.size(); ++i) {
+        if (Lines[i].Kind != TLineKind::Section || !SameName(Lines[i].Name, Section))
             continue;
-        size_t End = I + 1;
-        while (End < Lines.size() && Lines[End].Kind != TLineKind::Section)
-            ++End;
-        return TSectionRange{I, End};
+        size_t end = i + 1;
+        while (end < Lines.size() && Lines[end].Kind != TLineKind::Section)
+            ++end;
+        return TSectionRange{i, end};
     }
     return std::nullopt;
 }
 
 std::optional<size_t> FindKey(const std::vector<TParsedLine>& Lines, const TSectionRange& Range,
                               const QString& Ident) {
-    for (size_t I = Range.Header + 1; I < Range.End; ++I)
-        if (Lines[I].Kind == TLineKind::Key && SameName(Lines[I].Name, Ident))
-            return I;
+    for (size_t i = Range.Header + 1; i < Range.End; ++i)
+        if (Lines[i].Kind == TLineKind::Key && SameName(Lines[i].Name, Ident))
+            return i;
     return std::nullopt;
 }
 
 // A name or value cannot hold a line break: it would end the line and start another.
 QByteArray SingleLine(const QString& Text) {
-    QByteArray Bytes = Text.toUtf8();
-    Bytes.replace('\r', ' ').replace('\n', ' ');
-    return Bytes;
+    QByteArray bytes = Text.toUtf8();
+    bytes.replace('\r', ' ').replace('\n', ' ');
+    return bytes;
 }
 
 QByteArray LineBreakOf(const QByteArray& Content) {
-    qsizetype Break = Content.indexOf('\n');
-    return Break > 0 && Content[Break - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
+    qsizetype lineBreak = Content.indexOf('\n');
+    return lineBreak > 0 && Content[lineBreak - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
 }
 
 bool ParseDigits(QStringView Digits, int Base, quint64 Limit, quint64& Value) {
     if (Digits.isEmpty())
         return false;
     Value = 0;
-    for (QChar C : Digits) {
-        int Digit = -1;
-        const char16_t U = C.unicode();
-        if (U >= u'0' && U <= u'9')
-            Digit = U - u'0';
-        else if (Base == 16 && U >= u'a' && U <= u'f')
-            Digit = U - u'a' + 10;
-        else if (Base == 16 && U >= u'A' && U <= u'F')
-            Digit = U - u'A' + 10;
-        if (Digit < 0 || Digit >= Base)
+    for (QChar c : Digits) {
+        int digit = -1;
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            digit = u - u'0';
+        else if (Base == 16 && u >= u'a' && u <= u'f')
+            digit = u - u'a' + 10;
+        else if (Base == 16 && u >= u'A' && u <= u'F')
+            digit = u - u'A' + 10;
+        if (digit < 0 || digit >= Base)
             return false;
-        Value = Value * Base + Digit;
+        Value = Value * Base + digit;
         if (Value > Limit)
             return false;
     }
@@ -162,31 +163,31 @@ bool ParseDigits(QStringView Digits, int Base, quint64 Limit, quint64& Value) {
 // Sets one key's value in Content, as a write of that key alone would.
 void SetValue(QByteArray& Content, const QString& Section, const QString& Ident,
               const QString& Value) {
-    const std::vector<TParsedLine> Lines = ParseLines(Content);
-    const QByteArray Break = LineBreakOf(Content);
-    const QByteArray KeyLine = SingleLine(Ident) + '=' + SingleLine(Value);
+    const std::vector<TParsedLine> lines = ParseLines(Content);
+    const QByteArray lineBreak = LineBreakOf(Content);
+    const QByteArray keyLine = SingleLine(Ident) + '=' + SingleLine(Value);
 
-    const std::optional<TSectionRange> Range = FindSection(Lines, Section);
-    if (!Range) {
+    const std::optional<TSectionRange> range = FindSection(lines, Section);
+    if (!range) {
         if (!Content.isEmpty() && !Content.endsWith('\n'))
-            Content += Break;
-        Content += '[' + SingleLine(Section) + ']' + Break + KeyLine + Break;
-    } else if (const std::optional<size_t> Key = FindKey(Lines, *Range, Ident)) {
+            Content += lineBreak;
+        Content += '[' + SingleLine(Section) + ']' + lineBreak + keyLine + lineBreak;
+    } else if (const std::optional<size_t> key = FindKey(lines, *range, Ident)) {
         // Only the value changes: the key keeps its spelling and indentation.
-        const TParsedLine& Line = Lines[*Key];
-        Content.replace(Line.AfterEquals, Line.Line.End - Line.AfterEquals, SingleLine(Value));
+        const TParsedLine& line = lines[*key];
+        Content.replace(line.AfterEquals, line.Line.End - line.AfterEquals, SingleLine(Value));
     } else {
         // After the section's last key, so that blank lines and comments before the next
         // section stay where they are.
-        size_t Last = Range->Header;
-        for (size_t I = Range->Header + 1; I < Range->End; ++I)
-            if (Lines[I].Kind == TLineKind::Key)
-                Last = I;
-        const TLine& Line = Lines[Last].Line;
-        if (Line.After == Line.End) // the file's last line has no line break
-            Content.insert(Line.End, Break + KeyLine);
+        size_t last = range->Header;
+        for (size_t i = range->Header + 1; i < range->End; ++i)
+            if (lines[i].Kind == TLineKind::Key)
+                last = i;
+        const TLine& line = lines[last].Line;
+        if (line.After == line.End) // the file's last line has no line break
+            Content.insert(line.End, lineBreak + keyLine);
         else
-            Content.insert(Line.After, KeyLine + Break);
+            Content.insert(line.After, keyLine + lineBreak);
     }
 }
 
@@ -199,80 +200,80 @@ void TIniFile::SetBeforeCommitHookForTesting(std::function<void()> Hook) {
 }
 
 bool TIniFile::ParseInteger(const QString& Text, int& Value) {
-    QStringView Rest = QStringView(Text).trimmed();
-    bool Negative = false;
-    if (Rest.startsWith(u'-') || Rest.startsWith(u'+')) {
-        Negative = Rest.front() == u'-';
-        Rest = Rest.sliced(1);
+    QStringView rest = QStringView(Text).trimmed();
+    bool negative = false;
+    if (rest.startsWith(u'-') || rest.startsWith(u'+')) {
+        negative = rest.front() == u'-';
+        rest = rest.sliced(1);
     }
-    quint64 Magnitude = 0;
-    if (Rest.startsWith(u"0x", Qt::CaseInsensitive) || Rest.startsWith(u'$')) {
+    quint64 magnitude = 0;
+    if (rest.startsWith(u"0x", Qt::CaseInsensitive) || rest.startsWith(u'$')) {
         // Hexadecimal is a bit pattern: "$FFFFFFFF" is -1, as a 32-bit word reads.
-        Rest = Rest.sliced(Rest.front() == u'$' ? 1 : 2);
-        if (!ParseDigits(Rest, 16, 0xFFFFFFFFu, Magnitude))
+        rest = rest.sliced(rest.front() == u'$' ? 1 : 2);
+        if (!ParseDigits(rest, 16, 0xFFFFFFFFu, magnitude))
             return false;
-        const quint32 Bits = static_cast<quint32>(Magnitude);
-        Value = static_cast<int>(Negative ? 0u - Bits : Bits);
+        const quint32 bits = static_cast<quint32>(magnitude);
+        Value = static_cast<int>(negative ? 0u - bits : bits);
         return true;
     }
-    if (!ParseDigits(Rest, 10, Negative ? 2147483648u : 2147483647u, Magnitude))
+    if (!ParseDigits(rest, 10, negative ? 2147483648u : 2147483647u, magnitude))
         return false;
     Value =
-        Negative ? static_cast<int>(-static_cast<qint64>(Magnitude)) : static_cast<int>(Magnitude);
+        negative ? static_cast<int>(-static_cast<qint64>(magnitude)) : static_cast<int>(magnitude);
     return true;
 }
 
 QByteArray TIniFile::ReadContent() const {
-    const QFileInfo Info(FFileName);
+    const QFileInfo info(FFileName);
     // Only regular files: opening a FIFO or a device for reading could block for ever.
-    if (!Info.isFile() || Info.size() > MaxFileSize)
+    if (!info.isFile() || info.size() > MaxFileSize)
         return {};
-    QFile File(FFileName);
-    if (!File.open(QIODevice::ReadOnly))
+    QFile file(FFileName);
+    if (!file.open(QIODevice::ReadOnly))
         return {};
     // Sized by the file, not by the limit: a buffer of the limit for every read costs time.
-    return File.read(std::min(File.size(), MaxFileSize));
+    return file.read(std::min(file.size(), MaxFileSize));
 }
 
 void TIniFile::WriteContent(const QByteArray& Content) {
-    const QString Message = QStringLiteral("Unable to write to %1").arg(FFileName);
-    auto Fail = [&] { throw EIniFileException(Message.toStdString()); };
+    const QString message = QStringLiteral("Unable to write to %1").arg(FFileName);
+    auto fail = [&] { throw EIniFileException(message.toStdString()); };
 
-    const QFileInfo Info(FFileName);
+    const QFileInfo info(FFileName);
     // A file made read-only is left alone, although its folder would allow replacing it.
-    if (!Info.isSymLink() && Info.exists() && (!Info.isFile() || !Info.isWritable()))
-        Fail();
-    if (FCreateFolderOnWrite && !QDir().mkpath(Info.absolutePath()))
-        Fail();
-    TAtomicWriteOptions Options;
-    Options.BeforeRename = BeforeCommitHook();
-    Options.SymbolicLinks = TSymbolicLinkPolicy::Replace;
-    if (WriteFileAtomically(FFileName, Content, Options))
-        Fail();
+    if (!info.isSymLink() && info.exists() && (!info.isFile() || !info.isWritable()))
+        fail();
+    if (FCreateFolderOnWrite && !QDir().mkpath(info.absolutePath()))
+        fail();
+    TAtomicWriteOptions options;
+    options.BeforeRename = BeforeCommitHook();
+    options.SymbolicLinks = TSymbolicLinkPolicy::Replace;
+    if (WriteFileAtomically(FFileName, Content, options))
+        fail();
 }
 
 QString TIniFile::ReadString(const QString& Section, const QString& Ident,
                              const QString& Default) const {
-    const QByteArray Content = ReadContent();
-    const std::vector<TParsedLine> Lines = ParseLines(Content);
-    const std::optional<TSectionRange> Range = FindSection(Lines, Section);
-    if (!Range)
+    const QByteArray content = ReadContent();
+    const std::vector<TParsedLine> lines = ParseLines(content);
+    const std::optional<TSectionRange> range = FindSection(lines, Section);
+    if (!range)
         return Default;
-    const std::optional<size_t> Key = FindKey(Lines, *Range, Ident);
-    if (!Key)
+    const std::optional<size_t> key = FindKey(lines, *range, Ident);
+    if (!key)
         return Default;
-    QString Value = QString::fromUtf8(Lines[*Key].Value);
-    if (Value.size() > MaxStringLength) {
-        Value.truncate(MaxStringLength);
-        if (Value.back().isHighSurrogate())
-            Value.chop(1);
+    QString value = QString::fromUtf8(lines[*key].Value);
+    if (value.size() > MaxStringLength) {
+        value.truncate(MaxStringLength);
+        if (value.back().isHighSurrogate())
+            value.chop(1);
     }
-    return Value;
+    return value;
 }
 
 int TIniFile::ReadInteger(const QString& Section, const QString& Ident, int Default) const {
-    int Value = 0;
-    return ParseInteger(ReadString(Section, Ident, QString()), Value) ? Value : Default;
+    int value = 0;
+    return ParseInteger(ReadString(Section, Ident, QString()), value) ? value : Default;
 }
 
 bool TIniFile::ReadBool(const QString& Section, const QString& Ident, bool Default) const {
@@ -280,17 +281,17 @@ bool TIniFile::ReadBool(const QString& Section, const QString& Ident, bool Defau
 }
 
 QByteArray TIniFile::ContentToRewrite() const {
-    const QFileInfo Info(FFileName);
-    if (Info.isSymLink())
+    const QFileInfo info(FFileName);
+    if (info.isSymLink())
         return {};
-    if (Info.exists() && (!Info.isFile() || Info.size() > MaxFileSize))
+    if (info.exists() && (!info.isFile() || info.size() > MaxFileSize))
         throw EIniFileException(
             QStringLiteral("Unable to write to %1").arg(FFileName).toStdString());
-    QByteArray Content = ReadContent();
-    if (Info.exists() && Content.size() != Info.size())
+    QByteArray content = ReadContent();
+    if (info.exists() && content.size() != info.size())
         throw EIniFileException(
             QStringLiteral("Unable to write to %1").arg(FFileName).toStdString());
-    return Content;
+    return content;
 }
 
 void TIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value) {
@@ -298,10 +299,10 @@ void TIniFile::WriteString(const QString& Section, const QString& Ident, const Q
 }
 
 void TIniFile::WriteStrings(const std::vector<TIniValue>& Values) {
-    QByteArray Content = ContentToRewrite();
-    for (const TIniValue& Value : Values)
-        SetValue(Content, Value.Section, Value.Ident, Value.Value);
-    WriteContent(Content);
+    QByteArray content = ContentToRewrite();
+    for (const TIniValue& value : Values)
+        SetValue(content, value.Section, value.Ident, value.Value);
+    WriteContent(content);
 }
 
 void TIniFile::WriteInteger(const QString& Section, const QString& Ident, int Value) {
@@ -313,84 +314,84 @@ void TIniFile::WriteBool(const QString& Section, const QString& Ident, bool Valu
 }
 
 bool TIniFile::SectionExists(const QString& Section) const {
-    const QByteArray Content = ReadContent();
-    const std::vector<TParsedLine> Lines = ParseLines(Content);
-    const std::optional<TSectionRange> Range = FindSection(Lines, Section);
-    if (!Range)
+    const QByteArray content = ReadContent();
+    const std::vector<TParsedLine> lines = ParseLines(content);
+    const std::optional<TSectionRange> range = FindSection(lines, Section);
+    if (!range)
         return false;
-    for (size_t I = Range->Header + 1; I < Range->End; ++I)
-        if (Lines[I].Kind == TLineKind::Key)
+    for (size_t i = range->Header + 1; i < range->End; ++i)
+        if (lines[i].Kind == TLineKind::Key)
             return true;
     return false;
 }
 
 bool TIniFile::ValueExists(const QString& Section, const QString& Ident) const {
-    const QByteArray Content = ReadContent();
-    const std::vector<TParsedLine> Lines = ParseLines(Content);
-    const std::optional<TSectionRange> Range = FindSection(Lines, Section);
-    return Range && FindKey(Lines, *Range, Ident).has_value();
+    const QByteArray content = ReadContent();
+    const std::vector<TParsedLine> lines = ParseLines(content);
+    const std::optional<TSectionRange> range = FindSection(lines, Section);
+    return range && FindKey(lines, *range, Ident).has_value();
 }
 
 QStringList TIniFile::ReadSections() const {
-    const QByteArray Content = ReadContent();
-    QStringList Names;
-    for (const TParsedLine& Line : ParseLines(Content)) {
-        if (Line.Kind != TLineKind::Section)
+    const QByteArray content = ReadContent();
+    QStringList names;
+    for (const TParsedLine& line : ParseLines(content)) {
+        if (line.Kind != TLineKind::Section)
             continue;
-        const QString Name = QString::fromUtf8(Line.Name);
-        if (!Names.contains(Name, Qt::CaseInsensitive))
-            Names.append(Name);
+        const QString name = QString::fromUtf8(line.Name);
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names.append(name);
     }
-    return Names;
+    return names;
 }
 
 QStringList TIniFile::ReadSection(const QString& Section) const {
-    const QByteArray Content = ReadContent();
-    const std::vector<TParsedLine> Lines = ParseLines(Content);
-    QStringList Names;
-    const std::optional<TSectionRange> Range = FindSection(Lines, Section);
-    if (!Range)
-        return Names;
-    for (size_t I = Range->Header + 1; I < Range->End; ++I) {
-        if (Lines[I].Kind != TLineKind::Key)
+    const QByteArray content = ReadContent();
+    const std::vector<TParsedLine> lines = ParseLines(content);
+    QStringList names;
+    const std::optional<TSectionRange> range = FindSection(lines, Section);
+    if (!range)
+        return names;
+    for (size_t i = range->Header + 1; i < range->End; ++i) {
+        if (lines[i].Kind != TLineKind::Key)
             continue;
-        const QString Name = QString::fromUtf8(Lines[I].Name);
-        if (!Names.contains(Name, Qt::CaseInsensitive))
-            Names.append(Name);
+        const QString name = QString::fromUtf8(lines[i].Name);
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names.append(name);
     }
-    return Names;
+    return names;
 }
 
 void TIniFile::EraseSection(const QString& Section) {
     // Behind a link is nothing of ours to erase (a write would replace the link).
-    const QByteArray Content = QFileInfo(FFileName).isSymLink() ? QByteArray() : ReadContent();
-    const std::vector<TParsedLine> Lines = ParseLines(Content);
-    QByteArray Kept;
-    bool Changed = false;
-    for (size_t From = 0;;) {
-        const std::optional<TSectionRange> Range = FindSection(Lines, Section, From);
-        const qsizetype Stop = Range ? Lines[Range->Header].Line.Begin : Content.size();
-        const qsizetype Start = From < Lines.size() ? Lines[From].Line.Begin : Content.size();
-        Kept += QByteArrayView(Content).sliced(Start, Stop - Start);
-        if (!Range)
+    const QByteArray content = QFileInfo(FFileName).isSymLink() ? QByteArray() : ReadContent();
+    const std::vector<TParsedLine> lines = ParseLines(content);
+    QByteArray kept;
+    bool changed = false;
+    for (size_t from = 0;;) {
+        const std::optional<TSectionRange> range = FindSection(lines, Section, from);
+        const qsizetype stop = range ? lines[range->Header].Line.Begin : content.size();
+        const qsizetype start = from < lines.size() ? lines[from].Line.Begin : content.size();
+        kept += QByteArrayView(content).sliced(start, stop - start);
+        if (!range)
             break;
-        Changed = true;
-        From = Range->End;
+        changed = true;
+        from = range->End;
     }
-    if (Changed)
-        WriteContent(Kept);
+    if (changed)
+        WriteContent(kept);
 }
 
 void TIniFile::DeleteKey(const QString& Section, const QString& Ident) {
-    QByteArray Content = QFileInfo(FFileName).isSymLink() ? QByteArray() : ReadContent();
-    const std::vector<TParsedLine> Lines = ParseLines(Content);
-    const std::optional<TSectionRange> Range = FindSection(Lines, Section);
-    if (!Range)
+    QByteArray content = QFileInfo(FFileName).isSymLink() ? QByteArray() : ReadContent();
+    const std::vector<TParsedLine> lines = ParseLines(content);
+    const std::optional<TSectionRange> range = FindSection(lines, Section);
+    if (!range)
         return;
-    const std::optional<size_t> Key = FindKey(Lines, *Range, Ident);
-    if (!Key)
+    const std::optional<size_t> key = FindKey(lines, *range, Ident);
+    if (!key)
         return;
-    const TLine& Line = Lines[*Key].Line;
-    Content.remove(Line.Begin, Line.After - Line.Begin);
-    WriteContent(Content);
+    const TLine& line = lines[*key].Line;
+    content.remove(line.Begin, line.After - line.Begin);
+    WriteContent(content);
 }

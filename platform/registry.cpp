@@ -33,42 +33,42 @@ bool IsUnder(const QString& Name, const QString& Key) {
 }
 
 QString XdgFolder(const char* Variable, const QString& Fallback) {
-    const QString Value = qEnvironmentVariable(Variable);
-    return !Value.isEmpty() && QDir::isAbsolutePath(Value) ? Value : QDir::homePath() + Fallback;
+    const QString value = qEnvironmentVariable(Variable);
+    return !value.isEmpty() && QDir::isAbsolutePath(value) ? value : QDir::homePath() + Fallback;
 }
 
 // A string value of a desktop entry: backslashes and control characters escaped.
 QString EscapeDesktopValue(const QString& Text) {
-    QString Result;
-    for (QChar C : Text) {
-        switch (C.unicode()) {
+    QString result;
+    for (QChar c : Text) {
+        switch (c.unicode()) {
         case u'\\':
-            Result += QStringLiteral("\\\\");
+            result += QStringLiteral("\\\\");
             break;
         case u'\n':
-            Result += QStringLiteral("\\n");
+            result += QStringLiteral("\\n");
             break;
         case u'\t':
-            Result += QStringLiteral("\\t");
+            result += QStringLiteral("\\t");
             break;
         case u'\r':
-            Result += QStringLiteral("\\r");
+            result += QStringLiteral("\\r");
             break;
         default:
-            Result += C;
+            result += c;
         }
     }
-    if (Result.startsWith(u' '))
-        Result.replace(0, 1, QStringLiteral("\\s"));
-    return Result;
+    if (result.startsWith(u' '))
+        result.replace(0, 1, QStringLiteral("\\s"));
+    return result;
 }
 
 // Every write is checked to its last byte: a write cut short by a full disk or a file-size limit
 // fails and leaves the old file whole.
 bool WriteWhole(const QString& FileName, const QByteArray& Content, TSymbolicLinkPolicy Links) {
-    TAtomicWriteOptions Options;
-    Options.SymbolicLinks = Links;
-    return !WriteFileAtomically(FileName, Content, Options);
+    TAtomicWriteOptions options;
+    options.SymbolicLinks = Links;
+    return !WriteFileAtomically(FileName, Content, options);
 }
 
 // The verbs the key file holds, one desktop entry each.
@@ -93,11 +93,11 @@ struct TListLine {
     void SetRawValue(const QString& Value) { Text = Text.left(ValueStart) + Value.toUtf8(); }
     // The ids of a key's value, blanks trimmed, empty ones left out.
     QStringList Ids() const {
-        QStringList Result;
-        for (const QString& Id : RawValue().split(u';'))
-            if (!Id.trimmed().isEmpty())
-                Result += Id.trimmed();
-        return Result;
+        QStringList result;
+        for (const QString& id : RawValue().split(u';'))
+            if (!id.trimmed().isEmpty())
+                result += id.trimmed();
+        return result;
     }
 };
 
@@ -113,11 +113,11 @@ public:
     void Insert(size_t At, TListLine Line) {
         if (At == 0) {
             Line.Break = DefaultBreak;
-        } else if (TListLine& Before = Lines[At - 1]; Before.Break.isEmpty()) {
-            Before.Break = DefaultBreak;
+        } else if (TListLine& before = Lines[At - 1]; before.Break.isEmpty()) {
+            before.Break = DefaultBreak;
             Line.Break.clear();
         } else {
-            Line.Break = Before.Break;
+            Line.Break = before.Break;
         }
         Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(At), std::move(Line));
     }
@@ -129,10 +129,10 @@ public:
         Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(At));
     }
     QByteArray Content() const {
-        QByteArray Result;
-        for (const TListLine& Line : Lines)
-            Result += Line.Text + Line.Break;
-        return Result;
+        QByteArray result;
+        for (const TListLine& line : Lines)
+            result += line.Text + line.Break;
+        return result;
     }
 };
 
@@ -154,81 +154,81 @@ std::unique_ptr<TRegistry> CreateFileTypeRegistry() {
 void SplitCommandLine(const QString& Line, QString& Program, QString& Parameters) {
     Program.clear();
     Parameters.clear();
-    const QString Text = Line;
-    if (Text.isEmpty())
+    const QString text = Line;
+    if (text.isEmpty())
         return;
     // "/" is this system's folder delimiter, so it cannot begin the parameters as it does
     // where options are written with it; it counts as "\" does.
-    const auto IsStop = [](QChar C) {
+    const auto isStop = [](QChar C) {
         return C == u'*' || C == u'<' || C == u'>' || C == u'?' || C == u'|';
     };
-    qsizetype Pos = 0;
-    if (Text.front() == u'"') {
+    qsizetype pos = 0;
+    if (text.front() == u'"') {
         // Every character may be part of a file name here; a doubled quote stands for one.
-        Pos = 1;
-        while (Pos < Text.size()) {
-            if (Text[Pos] == u'"') {
-                if (Pos + 1 < Text.size() && Text[Pos + 1] == u'"') {
+        pos = 1;
+        while (pos < text.size()) {
+            if (text[pos] == u'"') {
+                if (pos + 1 < text.size() && text[pos + 1] == u'"') {
                     Program += u'"';
-                    Pos += 2;
+                    pos += 2;
                     continue;
                 }
-                ++Pos;
+                ++pos;
                 break;
             }
-            Program += Text[Pos++];
+            Program += text[pos++];
         }
     } else {
-        bool Dot = false;
-        bool Folder = false;
-        while (Pos < Text.size()) {
-            const QChar C = Text[Pos];
-            if (IsStop(C) || C == u'"')
+        bool dot = false;
+        bool folder = false;
+        while (pos < text.size()) {
+            const QChar c = text[pos];
+            if (isStop(c) || c == u'"')
                 break;
-            if (C == u' ' && (Dot || !Folder)) {
-                ++Pos;
+            if (c == u' ' && (dot || !folder)) {
+                ++pos;
                 break;
             }
-            if (C == u'.')
-                Dot = true;
-            else if (C == u':' || C == u'\\' || C == u'/')
-                Folder = true;
-            Program += C;
-            ++Pos;
+            if (c == u'.')
+                dot = true;
+            else if (c == u':' || c == u'\\' || c == u'/')
+                folder = true;
+            Program += c;
+            ++pos;
         }
     }
     Program = Program.trimmed();
-    Parameters = Text.mid(Pos).trimmed();
+    Parameters = text.mid(pos).trimmed();
 }
 
 QString QuoteCommandLineProgram(const QString& Program) {
-    static const QString Reserved = QStringLiteral(" \t\"*<>?|");
-    bool NeedsQuotes = false;
-    for (QChar C : Program)
-        NeedsQuotes = NeedsQuotes || Reserved.contains(C);
-    if (!NeedsQuotes)
+    static const QString reserved = QStringLiteral(" \t\"*<>?|");
+    bool needsQuotes = false;
+    for (QChar c : Program)
+        needsQuotes = needsQuotes || reserved.contains(c);
+    if (!needsQuotes)
         return Program;
     return u'"' + QString(Program).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 QString QuoteExecArgument(const QString& Argument) {
-    static const QString Reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    bool NeedsQuotes = Argument.isEmpty();
-    for (QChar C : Argument)
-        NeedsQuotes = NeedsQuotes || Reserved.contains(C);
-    QString Result;
-    if (NeedsQuotes) {
-        Result += u'"';
-        for (QChar C : Argument) {
-            if (C == u'"' || C == u'`' || C == u'$' || C == u'\\')
-                Result += u'\\';
-            Result += C;
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool needsQuotes = Argument.isEmpty();
+    for (QChar c : Argument)
+        needsQuotes = needsQuotes || reserved.contains(c);
+    QString result;
+    if (needsQuotes) {
+        result += u'"';
+        for (QChar c : Argument) {
+            if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+                result += u'\\';
+            result += c;
         }
-        Result += u'"';
+        result += u'"';
     } else {
-        Result = Argument;
+        result = Argument;
     }
-    return Result.replace(u'%', QStringLiteral("%%"));
+    return result.replace(u'%', QStringLiteral("%%"));
 }
 
 // --- The key store ---
@@ -253,15 +253,15 @@ QString TFileTypeRegistry::MimeAppsFileName() const {
 }
 
 QString TFileTypeRegistry::DesktopId(const QString& Verb) {
-    QString Name = Verb.toLower();
-    for (QChar& C : Name)
-        if (!((C >= u'a' && C <= u'z') || (C >= u'0' && C <= u'9') || C == u'_' || C == u'-'))
-            C = u'_';
-    return DesktopIdPrefix + Name + QStringLiteral(".desktop");
+    QString name = Verb.toLower();
+    for (QChar& c : name)
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-'))
+            c = u'_';
+    return DesktopIdPrefix + name + QStringLiteral(".desktop");
 }
 
 QStringList TFileTypeRegistry::MimeTypesOf(const QString& Extension) {
-    static const std::map<QString, QStringList> Types{
+    static const std::map<QString, QStringList> types{
         {QStringLiteral(".gif"), {QStringLiteral("image/gif")}},
         {QStringLiteral(".jpg"), {QStringLiteral("image/jpeg"), QStringLiteral("image/pjpeg")}},
         {QStringLiteral(".jpeg"), {QStringLiteral("image/jpeg"), QStringLiteral("image/pjpeg")}},
@@ -278,8 +278,8 @@ QStringList TFileTypeRegistry::MimeTypesOf(const QString& Extension) {
          {QStringLiteral("image/wmf"), QStringLiteral("image/x-wmf"),
           QStringLiteral("application/x-wmf"), QStringLiteral("application/x-msmetafile")}},
     };
-    const auto Found = Types.find(Extension.toLower());
-    return Found == Types.end() ? QStringList() : Found->second;
+    const auto found = types.find(Extension.toLower());
+    return found == types.end() ? QStringList() : found->second;
 }
 
 bool TFileTypeRegistry::KeyExists(const QString& Key) const {
@@ -293,24 +293,24 @@ bool TFileTypeRegistry::CanReadKey(const QString& Key) const {
 void TFileTypeRegistry::DiscardOversizedKeyFile() {
     // Such a file reads as empty and refuses every write, so it holds nothing and would block
     // the registration for good: it is made again from nothing.
-    const QFileInfo Info(KeyFileName());
-    if (Info.isFile() && !Info.isSymLink() && Info.size() > TIniFile::MaxFileSize)
+    const QFileInfo info(KeyFileName());
+    if (info.isFile() && !info.isSymLink() && info.size() > TIniFile::MaxFileSize)
         QFile::remove(KeyFileName());
 }
 
 bool TFileTypeRegistry::CreateKey(const QString& Key) {
     DiscardOversizedKeyFile();
-    TIniFile Keys(KeyFileName());
-    Keys.SetCreateFolderOnWrite(true);
-    const QStringList Parts = NormalKey(Key).split(u'\\', Qt::SkipEmptyParts);
-    if (Parts.isEmpty())
+    TIniFile keys(KeyFileName());
+    keys.SetCreateFolderOnWrite(true);
+    const QStringList parts = NormalKey(Key).split(u'\\', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
         return false;
-    QString Path;
+    QString path;
     try {
-        for (const QString& Part : Parts) {
-            Path = Path.isEmpty() ? Part : Path + u'\\' + Part;
-            if (!Keys.ValueExists(Path, DefaultValue)) {
-                Keys.WriteString(Path, DefaultValue, QString());
+        for (const QString& part : parts) {
+            path = path.isEmpty() ? part : path + u'\\' + part;
+            if (!keys.ValueExists(path, DefaultValue)) {
+                keys.WriteString(path, DefaultValue, QString());
                 FDirty = true;
             }
         }
@@ -332,9 +332,9 @@ bool TFileTypeRegistry::WriteDefault(const QString& Key, const QString& Value) {
         return false;
     if (ReadDefault(Key) == Value)
         return true;
-    TIniFile Keys(KeyFileName());
+    TIniFile keys(KeyFileName());
     try {
-        Keys.WriteString(NormalKey(Key), DefaultValue, Value);
+        keys.WriteString(NormalKey(Key), DefaultValue, Value);
     } catch (const EIniFileException&) {
         return false;
     }
@@ -343,39 +343,39 @@ bool TFileTypeRegistry::WriteDefault(const QString& Key, const QString& Value) {
 }
 
 QStringList TFileTypeRegistry::SubKeyNames(const QString& Key) const {
-    const QString Parent = NormalKey(Key);
-    QStringList Names;
-    for (const QString& Section : TIniFile(KeyFileName()).ReadSections()) {
-        const QString Normal = NormalKey(Section);
-        if (!IsUnder(Normal, Parent))
+    const QString parent = NormalKey(Key);
+    QStringList names;
+    for (const QString& section : TIniFile(KeyFileName()).ReadSections()) {
+        const QString normal = NormalKey(section);
+        if (!IsUnder(normal, parent))
             continue;
-        const QString Child = Normal.mid(Parent.size() + 1).section(u'\\', 0, 0);
-        if (!Names.contains(Child, Qt::CaseInsensitive))
-            Names.append(Child);
+        const QString child = normal.mid(parent.size() + 1).section(u'\\', 0, 0);
+        if (!names.contains(child, Qt::CaseInsensitive))
+            names.append(child);
     }
-    std::sort(Names.begin(), Names.end(), [](const QString& A, const QString& B) {
+    std::sort(names.begin(), names.end(), [](const QString& A, const QString& B) {
         return A.compare(B, Qt::CaseInsensitive) < 0;
     });
-    return Names;
+    return names;
 }
 
 bool TFileTypeRegistry::DeleteKey(const QString& Key) {
-    const QString Target = NormalKey(Key);
-    if (Target.isEmpty())
+    const QString target = NormalKey(Key);
+    if (target.isEmpty())
         return false;
-    TIniFile Keys(KeyFileName());
+    TIniFile keys(KeyFileName());
     try {
-        for (const QString& Section : Keys.ReadSections()) {
-            const QString Normal = NormalKey(Section);
-            if (Normal.compare(Target, Qt::CaseInsensitive) == 0 || IsUnder(Normal, Target)) {
-                Keys.EraseSection(Section);
+        for (const QString& section : keys.ReadSections()) {
+            const QString normal = NormalKey(section);
+            if (normal.compare(target, Qt::CaseInsensitive) == 0 || IsUnder(normal, target)) {
+                keys.EraseSection(section);
                 FDirty = true;
             }
         }
     } catch (const EIniFileException&) {
         return false;
     }
-    return !KeyExists(Target);
+    return !KeyExists(target);
 }
 
 void TFileTypeRegistry::Flush() {
@@ -400,98 +400,98 @@ struct TFileTypeRegistry::TMirror {
 
     // Every verb of every extension key, by desktop id.
     std::map<QString, TVerbEntry> WantedEntries() const {
-        std::map<QString, TVerbEntry> Entries;
-        TIniFile Keys(Registry.KeyFileName());
-        for (const QString& Section : Keys.ReadSections()) {
-            const QString Extension = NormalKey(Section);
-            if (!Extension.startsWith(u'.') || Extension.contains(u'\\'))
+        std::map<QString, TVerbEntry> entries;
+        TIniFile keys(Registry.KeyFileName());
+        for (const QString& section : keys.ReadSections()) {
+            const QString extension = NormalKey(section);
+            if (!extension.startsWith(u'.') || extension.contains(u'\\'))
                 continue;
-            const QStringList Types = MimeTypesOf(Extension);
-            const QString Class = Registry.ReadDefault(Extension);
-            if (Types.isEmpty() || Class.isEmpty())
+            const QStringList types = MimeTypesOf(extension);
+            const QString className = Registry.ReadDefault(extension);
+            if (types.isEmpty() || className.isEmpty())
                 continue;
-            const QString Shell = Class + QStringLiteral("\\shell");
-            for (const QString& Verb : Registry.SubKeyNames(Shell)) {
-                const QString VerbKey = Shell + u'\\' + Verb;
-                const QString CommandKey = VerbKey + QStringLiteral("\\Command");
-                if (!Registry.KeyExists(CommandKey))
+            const QString shell = className + QStringLiteral("\\shell");
+            for (const QString& verb : Registry.SubKeyNames(shell)) {
+                const QString verbKey = shell + u'\\' + verb;
+                const QString commandKey = verbKey + QStringLiteral("\\Command");
+                if (!Registry.KeyExists(commandKey))
                     continue;
-                TVerbEntry& Entry = Entries[DesktopId(Verb)];
-                if (Entry.Caption.isEmpty()) {
-                    const QString Text = Registry.ReadDefault(VerbKey);
-                    Entry.Caption = Text.isEmpty() ? Verb : Text;
-                    QString Parameters;
-                    SplitCommandLine(Registry.ReadDefault(CommandKey).trimmed(), Entry.Program,
-                                     Parameters);
+                TVerbEntry& entry = entries[DesktopId(verb)];
+                if (entry.Caption.isEmpty()) {
+                    const QString text = Registry.ReadDefault(verbKey);
+                    entry.Caption = text.isEmpty() ? verb : text;
+                    QString parameters;
+                    SplitCommandLine(Registry.ReadDefault(commandKey).trimmed(), entry.Program,
+                                     parameters);
                 }
-                for (const QString& Type : Types)
-                    if (!Entry.MimeTypes.contains(Type))
-                        Entry.MimeTypes.append(Type);
-                if (!Entry.Canonical.contains(Types.front()))
-                    Entry.Canonical.append(Types.front());
+                for (const QString& type : types)
+                    if (!entry.MimeTypes.contains(type))
+                        entry.MimeTypes.append(type);
+                if (!entry.Canonical.contains(types.front()))
+                    entry.Canonical.append(types.front());
             }
         }
         // An entry with no program cannot be started: it is not offered.
-        std::erase_if(Entries, [](const auto& Item) { return Item.second.Program.isEmpty(); });
-        return Entries;
+        std::erase_if(entries, [](const auto& Item) { return Item.second.Program.isEmpty(); });
+        return entries;
     }
 
     static QByteArray DesktopFile(const TVerbEntry& Entry) {
-        QString Text = QStringLiteral("[Desktop Entry]\nType=Application\n");
-        Text += QStringLiteral("Name=") + EscapeDesktopValue(Entry.Caption) + u'\n';
-        Text += QStringLiteral("Exec=") +
+        QString text = QStringLiteral("[Desktop Entry]\nType=Application\n");
+        text += QStringLiteral("Name=") + EscapeDesktopValue(Entry.Caption) + u'\n';
+        text += QStringLiteral("Exec=") +
                 EscapeDesktopValue(QuoteExecArgument(Entry.Program) + QStringLiteral(" %f")) +
                 u'\n';
-        Text += QStringLiteral("MimeType=") + Entry.MimeTypes.join(u';') + QStringLiteral(";\n");
-        Text += QStringLiteral("NoDisplay=true\nTerminal=false\n");
-        return Text.toUtf8();
+        text += QStringLiteral("MimeType=") + Entry.MimeTypes.join(u';') + QStringLiteral(";\n");
+        text += QStringLiteral("NoDisplay=true\nTerminal=false\n");
+        return text.toUtf8();
     }
 
     // Writes and removes our desktop entries; true when the folder changed.
     bool UpdateEntries(const std::map<QString, TVerbEntry>& Wanted, QString& Problem) {
-        const QString Folder = Registry.ApplicationsFolder();
-        bool Changed = false;
+        const QString folder = Registry.ApplicationsFolder();
+        bool changed = false;
         for (const auto& [Id, Entry] : Wanted) {
-            const QString FileName = Folder + u'/' + Id;
-            const QByteArray Content = DesktopFile(Entry);
+            const QString fileName = folder + u'/' + Id;
+            const QByteArray content = DesktopFile(Entry);
             // A link planted at our entry's name is replaced, never written through.
-            QFile Existing(FileName);
-            if (!QFileInfo(FileName).isSymLink() && Existing.open(QIODevice::ReadOnly) &&
-                Existing.read(64 * 1024) == Content)
+            QFile existing(fileName);
+            if (!QFileInfo(fileName).isSymLink() && existing.open(QIODevice::ReadOnly) &&
+                existing.read(64 * 1024) == content)
                 continue;
-            Existing.close();
+            existing.close();
             // Recorded first: an entry on disk is always one we know to remove.
             try {
                 Record.WriteBool(QStringLiteral("Entries"), Id, true);
-            } catch (const EIniFileException& Error) {
-                Problem = QString::fromStdString(Error.Message());
+            } catch (const EIniFileException& error) {
+                Problem = QString::fromStdString(error.Message());
                 continue;
             }
-            if (!QDir().mkpath(Folder) ||
-                !WriteWhole(FileName, Content, TSymbolicLinkPolicy::Replace)) {
-                Problem = QStringLiteral("Unable to write to %1").arg(FileName);
+            if (!QDir().mkpath(folder) ||
+                !WriteWhole(fileName, content, TSymbolicLinkPolicy::Replace)) {
+                Problem = QStringLiteral("Unable to write to %1").arg(fileName);
                 continue;
             }
-            Changed = true;
+            changed = true;
         }
-        for (const QString& Id : Record.ReadSection(QStringLiteral("Entries"))) {
-            if (Wanted.count(Id) != 0)
+        for (const QString& id : Record.ReadSection(QStringLiteral("Entries"))) {
+            if (Wanted.count(id) != 0)
                 continue;
-            const QString FileName = Folder + u'/' + Id;
-            if (QFileInfo::exists(FileName)) {
-                if (!QFile::remove(FileName)) {
-                    Problem = QStringLiteral("Unable to remove %1").arg(FileName);
+            const QString fileName = folder + u'/' + id;
+            if (QFileInfo::exists(fileName)) {
+                if (!QFile::remove(fileName)) {
+                    Problem = QStringLiteral("Unable to remove %1").arg(fileName);
                     continue;
                 }
-                Changed = true;
+                changed = true;
             }
             try {
-                Record.DeleteKey(QStringLiteral("Entries"), Id);
-            } catch (const EIniFileException& Error) {
-                Problem = QString::fromStdString(Error.Message());
+                Record.DeleteKey(QStringLiteral("Entries"), id);
+            } catch (const EIniFileException& error) {
+                Problem = QString::fromStdString(error.Message());
             }
         }
-        return Changed;
+        return changed;
     }
 
     // Brings "Added Associations" in line with Wanted; leaves the file untouched (and says so)
@@ -500,287 +500,287 @@ struct TFileTypeRegistry::TMirror {
                         QString& Problem) {
         // Our ids: those wanted now and those recorded from earlier runs.
         std::set<QString> Ours(Known.begin(), Known.end());
-        std::map<QString, std::set<QString>> WantedIds; // MIME type -> our ids wanted there
+        std::map<QString, std::set<QString>> wantedIds; // MIME type -> our ids wanted there
         for (const auto& [Id, Entry] : Wanted) {
             Ours.insert(Id);
-            for (const QString& Type : Entry.Canonical)
-                WantedIds[Type].insert(Id);
+            for (const QString& type : Entry.Canonical)
+                wantedIds[type].insert(Id);
         }
         if (Ours.empty())
             return;
 
-        const QString FileName = Registry.MimeAppsFileName();
-        const QFileInfo Info(FileName);
+        const QString fileName = Registry.MimeAppsFileName();
+        const QFileInfo info(fileName);
         // A link to nothing may be a folder not mounted yet: the file it names is not ours to
         // create.
-        if (Info.isSymLink() && !Info.exists()) {
+        if (info.isSymLink() && !info.exists()) {
             Problem = QStringLiteral("%1 is a link to a missing file; it was left unchanged.")
-                          .arg(FileName);
+                          .arg(fileName);
             return;
         }
-        QByteArray Content;
-        if (Info.exists()) {
-            QFile File(FileName);
-            if (!Info.isFile() || Info.size() > MaxMimeAppsSize ||
-                !File.open(QIODevice::ReadOnly)) {
+        QByteArray content;
+        if (info.exists()) {
+            QFile file(fileName);
+            if (!info.isFile() || info.size() > MaxMimeAppsSize ||
+                !file.open(QIODevice::ReadOnly)) {
                 Problem =
-                    QStringLiteral("%1 could not be read; it was left unchanged.").arg(FileName);
+                    QStringLiteral("%1 could not be read; it was left unchanged.").arg(fileName);
                 return;
             }
-            Content = File.readAll();
+            content = file.readAll();
         }
-        TListLines List;
-        if (!Parse(Content, List)) {
+        TListLines list;
+        if (!Parse(content, list)) {
             Problem =
-                QStringLiteral("%1 could not be parsed; it was left unchanged.").arg(FileName);
+                QStringLiteral("%1 could not be parsed; it was left unchanged.").arg(fileName);
             return;
         }
-        std::vector<TListLine>& Lines = List.Lines;
-        const QString RecordSection = QStringLiteral("MimeApps");
-        const QString SeparatorPrefix = QStringLiteral("Separator.");
+        std::vector<TListLine>& lines = list.Lines;
+        const QString recordSection = QStringLiteral("MimeApps");
+        const QString separatorPrefix = QStringLiteral("Separator.");
 
         // The first "Added Associations" group: its header and one past its last line.
-        auto FindGroup = [&](size_t& Header, size_t& End) {
-            for (size_t I = 0; I < Lines.size(); ++I) {
-                if (Lines[I].Kind != TListLine::Group || Lines[I].Name != AddedAssociations)
+        auto findGroup = [&](size_t& Header, size_t& End) {
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (lines[i].Kind != TListLine::Group || lines[i].Name != AddedAssociations)
                     continue;
-                Header = I;
-                End = I + 1;
-                while (End < Lines.size() && Lines[End].Kind != TListLine::Group)
+                Header = i;
+                End = i + 1;
+                while (End < lines.size() && lines[End].Kind != TListLine::Group)
                     ++End;
                 return true;
             }
             return false;
         };
-        size_t Header = 0;
-        size_t End = 0;
-        bool HasGroup = FindGroup(Header, End);
-        bool Changed = false;
+        size_t header = 0;
+        size_t end = 0;
+        bool hasGroup = findGroup(header, end);
+        bool changed = false;
 
         // Remove our ids where they are no longer wanted.
-        QStringList UsedSeparators; // types whose ";" we added and now took away again
-        if (HasGroup) {
-            for (size_t I = End; I-- > Header + 1;) {
-                TListLine& Line = Lines[I];
-                if (Line.Kind != TListLine::Key)
+        QStringList usedSeparators; // types whose ";" we added and now took away again
+        if (hasGroup) {
+            for (size_t i = end; i-- > header + 1;) {
+                TListLine& line = lines[i];
+                if (line.Kind != TListLine::Key)
                     continue;
-                QStringList Pieces = Line.RawValue().split(u';');
-                const qsizetype Before = Pieces.size();
-                const auto Wants = WantedIds.find(Line.Name);
-                Pieces.removeIf([&](const QString& Piece) {
-                    const QString Id = Piece.trimmed();
-                    return Ours.count(Id) != 0 &&
-                           (Wants == WantedIds.end() || Wants->second.count(Id) == 0);
+                QStringList pieces = line.RawValue().split(u';');
+                const qsizetype before = pieces.size();
+                const auto Wants = wantedIds.find(line.Name);
+                pieces.removeIf([&](const QString& Piece) {
+                    const QString id = Piece.trimmed();
+                    return Ours.count(id) != 0 &&
+                           (Wants == wantedIds.end() || Wants->second.count(id) == 0);
                 });
-                if (Pieces.size() == Before)
+                if (pieces.size() == before)
                     continue;
-                Changed = true;
-                QString Value = Pieces.join(u';');
+                changed = true;
+                QString value = pieces.join(u';');
                 // The ";" we put after the user's last id when adding ours goes with it.
-                if (Record.ReadBool(RecordSection, SeparatorPrefix + Line.Name, false) &&
-                    Value.endsWith(u';')) {
-                    Value.chop(1);
-                    UsedSeparators += Line.Name;
+                if (Record.ReadBool(recordSection, separatorPrefix + line.Name, false) &&
+                    value.endsWith(u';')) {
+                    value.chop(1);
+                    usedSeparators += line.Name;
                 }
-                const QString Key = QStringLiteral("Line.") + Line.Name;
-                if (Value.trimmed().isEmpty() && Record.ReadBool(RecordSection, Key, false)) {
-                    List.Erase(I);
-                    --End;
+                const QString key = QStringLiteral("Line.") + line.Name;
+                if (value.trimmed().isEmpty() && Record.ReadBool(recordSection, key, false)) {
+                    list.Erase(i);
+                    --end;
                 } else {
-                    Line.SetRawValue(Value);
+                    line.SetRawValue(value);
                 }
             }
         }
         // Add our ids where they are wanted and missing.
-        std::vector<std::pair<QString, QString>> CreatedLines;
-        QStringList AddedSeparators;
-        bool CreatedGroup = false;
-        for (const auto& [Type, Ids] : WantedIds) {
-            for (const QString& Id : Ids) {
-                if (!HasGroup) {
-                    TListLine Group;
-                    Group.Kind = TListLine::Group;
-                    Group.Name = AddedAssociations;
-                    Group.Text = '[' + AddedAssociations.toUtf8() + ']';
-                    List.Insert(Lines.size(), Group);
-                    Header = Lines.size() - 1;
-                    End = Lines.size();
-                    HasGroup = true;
-                    CreatedGroup = true;
+        std::vector<std::pair<QString, QString>> createdLines;
+        QStringList addedSeparators;
+        bool createdGroup = false;
+        for (const auto& [Type, Ids] : wantedIds) {
+            for (const QString& id : Ids) {
+                if (!hasGroup) {
+                    TListLine group;
+                    group.Kind = TListLine::Group;
+                    group.Name = AddedAssociations;
+                    group.Text = '[' + AddedAssociations.toUtf8() + ']';
+                    list.Insert(lines.size(), group);
+                    header = lines.size() - 1;
+                    end = lines.size();
+                    hasGroup = true;
+                    createdGroup = true;
                 }
-                size_t Found = End;
-                for (size_t I = Header + 1; I < End; ++I)
-                    if (Lines[I].Kind == TListLine::Key && Lines[I].Name == Type)
-                        Found = I;
-                if (Found == End) {
-                    size_t After = Header;
-                    for (size_t I = Header + 1; I < End; ++I)
-                        if (Lines[I].Kind == TListLine::Key)
-                            After = I;
-                    TListLine Line;
-                    Line.Kind = TListLine::Key;
-                    Line.Name = Type;
-                    Line.Text = (Type + u'=').toUtf8();
-                    Line.ValueStart = Line.Text.size();
-                    Line.SetRawValue(Id + u';');
-                    List.Insert(After + 1, Line);
-                    ++End;
-                    CreatedLines.emplace_back(Type, Id);
-                    Changed = true;
+                size_t found = end;
+                for (size_t i = header + 1; i < end; ++i)
+                    if (lines[i].Kind == TListLine::Key && lines[i].Name == Type)
+                        found = i;
+                if (found == end) {
+                    size_t after = header;
+                    for (size_t i = header + 1; i < end; ++i)
+                        if (lines[i].Kind == TListLine::Key)
+                            after = i;
+                    TListLine line;
+                    line.Kind = TListLine::Key;
+                    line.Name = Type;
+                    line.Text = (Type + u'=').toUtf8();
+                    line.ValueStart = line.Text.size();
+                    line.SetRawValue(id + u';');
+                    list.Insert(after + 1, line);
+                    ++end;
+                    createdLines.emplace_back(Type, id);
+                    changed = true;
                     continue;
                 }
-                TListLine& Line = Lines[Found];
-                if (Line.Ids().contains(Id))
+                TListLine& line = lines[found];
+                if (line.Ids().contains(id))
                     continue;
-                QString Value = Line.RawValue();
-                const QString Trimmed = Value.trimmed();
-                if (!Trimmed.isEmpty() && !Trimmed.endsWith(u';')) {
-                    Value += u';';
-                    AddedSeparators += Type;
+                QString value = line.RawValue();
+                const QString trimmed = value.trimmed();
+                if (!trimmed.isEmpty() && !trimmed.endsWith(u';')) {
+                    value += u';';
+                    addedSeparators += Type;
                 }
-                Line.SetRawValue(Value + Id + u';');
-                Changed = true;
+                line.SetRawValue(value + id + u';');
+                changed = true;
             }
         }
         // A group we created and emptied goes too.
-        if (HasGroup && !CreatedGroup &&
-            Record.ReadBool(RecordSection, QStringLiteral("Group"), false)) {
-            bool Empty = true;
-            for (size_t I = Header + 1; I < End; ++I)
-                Empty = Empty && Lines[I].Kind != TListLine::Key;
-            if (Empty) {
-                List.Erase(Header);
-                Changed = true;
+        if (hasGroup && !createdGroup &&
+            Record.ReadBool(recordSection, QStringLiteral("Group"), false)) {
+            bool empty = true;
+            for (size_t i = header + 1; i < end; ++i)
+                empty = empty && lines[i].Kind != TListLine::Key;
+            if (empty) {
+                list.Erase(header);
+                changed = true;
             }
         }
-        if (!Changed)
+        if (!changed)
             return;
 
         try {
             // Recorded before the file changes, so that a failure leaves nothing unrecorded.
-            if (CreatedGroup)
-                Record.WriteBool(RecordSection, QStringLiteral("Group"), true);
-            for (const auto& [Type, Id] : CreatedLines)
-                Record.WriteBool(RecordSection, QStringLiteral("Line.") + Type, true);
-            for (const QString& Type : AddedSeparators)
-                Record.WriteBool(RecordSection, SeparatorPrefix + Type, true);
-            if (!Info.exists())
-                Record.WriteBool(RecordSection, QStringLiteral("File"), true);
-        } catch (const EIniFileException& Error) {
-            Problem = QString::fromStdString(Error.Message());
+            if (createdGroup)
+                Record.WriteBool(recordSection, QStringLiteral("Group"), true);
+            for (const auto& [Type, Id] : createdLines)
+                Record.WriteBool(recordSection, QStringLiteral("Line.") + Type, true);
+            for (const QString& type : addedSeparators)
+                Record.WriteBool(recordSection, separatorPrefix + type, true);
+            if (!info.exists())
+                Record.WriteBool(recordSection, QStringLiteral("File"), true);
+        } catch (const EIniFileException& error) {
+            Problem = QString::fromStdString(error.Message());
             return;
         }
-        const bool RemoveFile = !Info.isSymLink() &&
-                                Record.ReadBool(RecordSection, QStringLiteral("File"), false) &&
-                                Lines.empty();
+        const bool removeFile = !info.isSymLink() &&
+                                Record.ReadBool(recordSection, QStringLiteral("File"), false) &&
+                                lines.empty();
         // A link stays a link: the user keeps the file elsewhere on purpose.
-        if (RemoveFile ? !QFile::remove(FileName)
-                       : !(QDir().mkpath(Info.absolutePath()) &&
-                           WriteWhole(FileName, List.Content(),
+        if (removeFile ? !QFile::remove(fileName)
+                       : !(QDir().mkpath(info.absolutePath()) &&
+                           WriteWhole(fileName, list.Content(),
                                       TSymbolicLinkPolicy::FollowToExistingFile))) {
-            Problem = QStringLiteral("Unable to write to %1").arg(FileName);
+            Problem = QStringLiteral("Unable to write to %1").arg(fileName);
             return;
         }
         // Forget what is gone.
         try {
-            for (const QString& Type : UsedSeparators)
-                Record.DeleteKey(RecordSection, SeparatorPrefix + Type);
-            for (const QString& Key : Record.ReadSection(RecordSection)) {
-                if (!Key.startsWith(QStringLiteral("Line."), Qt::CaseInsensitive))
+            for (const QString& type : usedSeparators)
+                Record.DeleteKey(recordSection, separatorPrefix + type);
+            for (const QString& key : Record.ReadSection(recordSection)) {
+                if (!key.startsWith(QStringLiteral("Line."), Qt::CaseInsensitive))
                     continue;
-                const QString Type = Key.mid(5);
-                bool Present = false;
-                for (const TListLine& Line : Lines)
-                    Present = Present || (Line.Kind == TListLine::Key && Line.Name == Type);
-                if (!Present)
-                    Record.DeleteKey(RecordSection, Key);
+                const QString type = key.mid(5);
+                bool present = false;
+                for (const TListLine& line : lines)
+                    present = present || (line.Kind == TListLine::Key && line.Name == type);
+                if (!present)
+                    Record.DeleteKey(recordSection, key);
             }
-            bool GroupPresent = false;
-            for (const TListLine& Line : Lines)
-                GroupPresent = GroupPresent ||
-                               (Line.Kind == TListLine::Group && Line.Name == AddedAssociations);
-            if (!GroupPresent)
-                Record.DeleteKey(RecordSection, QStringLiteral("Group"));
-            if (RemoveFile)
-                Record.DeleteKey(RecordSection, QStringLiteral("File"));
-        } catch (const EIniFileException& Error) {
-            Problem = QString::fromStdString(Error.Message());
+            bool groupPresent = false;
+            for (const TListLine& line : lines)
+                groupPresent = groupPresent ||
+                               (line.Kind == TListLine::Group && line.Name == AddedAssociations);
+            if (!groupPresent)
+                Record.DeleteKey(recordSection, QStringLiteral("Group"));
+            if (removeFile)
+                Record.DeleteKey(recordSection, QStringLiteral("File"));
+        } catch (const EIniFileException& error) {
+            Problem = QString::fromStdString(error.Message());
         }
     }
 
     // Lines of a key file: blank lines, "#" comments, "[group]" headers and "key=value" lines,
     // in UTF-8. Anything else means the file is not one we understand.
     static bool Parse(const QByteArray& Content, TListLines& List) {
-        QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString Text = Decoder.decode(Content);
-        if (Decoder.hasError() || Content.contains('\0'))
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(Content);
+        if (decoder.hasError() || Content.contains('\0'))
             return false;
-        qsizetype Pos = 0;
-        bool BreakChosen = false;
-        while (Pos < Content.size()) {
-            const qsizetype NewLine = Content.indexOf('\n', Pos);
-            const qsizetype Stop = NewLine < 0 ? Content.size() : NewLine;
-            TListLine Line;
-            Line.Text = Content.mid(Pos, Stop - Pos);
-            if (NewLine >= 0) {
-                Line.Break = "\n";
-                if (Line.Text.endsWith('\r')) {
-                    Line.Text.chop(1);
-                    Line.Break = "\r\n";
+        qsizetype pos = 0;
+        bool breakChosen = false;
+        while (pos < Content.size()) {
+            const qsizetype newLine = Content.indexOf('\n', pos);
+            const qsizetype stop = newLine < 0 ? Content.size() : newLine;
+            TListLine line;
+            line.Text = Content.mid(pos, stop - pos);
+            if (newLine >= 0) {
+                line.Break = "\n";
+                if (line.Text.endsWith('\r')) {
+                    line.Text.chop(1);
+                    line.Break = "\r\n";
                 }
                 // New lines take the file's first line break.
-                if (!BreakChosen)
-                    List.DefaultBreak = Line.Break;
-                BreakChosen = true;
+                if (!breakChosen)
+                    List.DefaultBreak = line.Break;
+                breakChosen = true;
             }
-            Pos = NewLine < 0 ? Content.size() : NewLine + 1;
-            const QString Decoded = QString::fromUtf8(Line.Text).trimmed();
-            if (Decoded.isEmpty() || Decoded.startsWith(u'#')) {
-                Line.Kind = TListLine::Other;
-            } else if (Decoded.startsWith(u'[')) {
-                if (!Decoded.endsWith(u']'))
+            pos = newLine < 0 ? Content.size() : newLine + 1;
+            const QString decoded = QString::fromUtf8(line.Text).trimmed();
+            if (decoded.isEmpty() || decoded.startsWith(u'#')) {
+                line.Kind = TListLine::Other;
+            } else if (decoded.startsWith(u'[')) {
+                if (!decoded.endsWith(u']'))
                     return false;
-                Line.Kind = TListLine::Group;
-                Line.Name = Decoded.mid(1, Decoded.size() - 2);
-            } else if (const qsizetype Equals = Line.Text.indexOf('=');
-                       Equals > 0 &&
-                       !QString::fromUtf8(Line.Text.first(Equals)).trimmed().isEmpty()) {
-                Line.Kind = TListLine::Key;
-                Line.Name = QString::fromUtf8(Line.Text.first(Equals)).trimmed();
-                Line.ValueStart = Equals + 1;
+                line.Kind = TListLine::Group;
+                line.Name = decoded.mid(1, decoded.size() - 2);
+            } else if (const qsizetype equals = line.Text.indexOf('=');
+                       equals > 0 &&
+                       !QString::fromUtf8(line.Text.first(equals)).trimmed().isEmpty()) {
+                line.Kind = TListLine::Key;
+                line.Name = QString::fromUtf8(line.Text.first(equals)).trimmed();
+                line.ValueStart = equals + 1;
             } else {
                 return false;
             }
-            List.Lines.push_back(std::move(Line));
+            List.Lines.push_back(std::move(line));
         }
         return true;
     }
 };
 
 void TFileTypeRegistry::UpdateDesktop() {
-    TMirror Mirror(*this);
+    TMirror mirror(*this);
     // What a write killed half-way left beside our files.
-    for (const QString& FileName : {KeyFileName(), Mirror.Record.FileName(), MimeAppsFileName()})
-        RemoveStaleTemporaries(FileName);
-    const std::map<QString, TVerbEntry> Wanted = Mirror.WantedEntries();
+    for (const QString& fileName : {KeyFileName(), mirror.Record.FileName(), MimeAppsFileName()})
+        RemoveStaleTemporaries(fileName);
+    const std::map<QString, TVerbEntry> wanted = mirror.WantedEntries();
     // The ids known before the entries are brought up to date, which forgets removed ones.
-    const QStringList Known = Mirror.Record.ReadSection(QStringLiteral("Entries"));
-    for (const QString& Id : Known)
-        RemoveStaleTemporaries(ApplicationsFolder() + u'/' + Id);
-    QString Problem;
-    const bool EntriesChanged = Mirror.UpdateEntries(Wanted, Problem);
-    Mirror.UpdateMimeApps(Wanted, Known, Problem);
-    FProblem = Problem;
-    if (!EntriesChanged)
+    const QStringList known = mirror.Record.ReadSection(QStringLiteral("Entries"));
+    for (const QString& id : known)
+        RemoveStaleTemporaries(ApplicationsFolder() + u'/' + id);
+    QString problem;
+    const bool entriesChanged = mirror.UpdateEntries(wanted, problem);
+    mirror.UpdateMimeApps(wanted, known, problem);
+    FProblem = problem;
+    if (!entriesChanged)
         return;
     // The desktop's cache of which entries open which types; the tool may be absent.
-    const QString Tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
-    if (Tool.isEmpty())
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+    if (tool.isEmpty())
         return;
-    QProcess Process;
-    Process.start(Tool, {ApplicationsFolder()});
-    if (!Process.waitForFinished(10000)) {
-        Process.kill();
-        Process.waitForFinished(1000);
+    QProcess process;
+    process.start(tool, {ApplicationsFolder()});
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(1000);
     }
 }

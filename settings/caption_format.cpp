@@ -6,73 +6,73 @@ namespace {
 
 // Reads decimal digits at Pos; -1 when there are none.
 int ReadNumber(const QString& Text, qsizetype& Pos) {
-    int Value = -1;
+    int value = -1;
     while (Pos < Text.size() && Text[Pos].isDigit() && Text[Pos].unicode() < 128) {
-        Value = (Value < 0 ? 0 : Value) * 10 + (Text[Pos].unicode() - u'0');
-        if (Value > 100000)
+        value = (value < 0 ? 0 : value) * 10 + (Text[Pos].unicode() - u'0');
+        if (value > 100000)
             return -2; // far beyond any caption: refused rather than padded
         ++Pos;
     }
-    return Value;
+    return value;
 }
 
 } // namespace
 
 std::optional<QString> FormatStrings(const QString& Pattern, const QStringList& Args) {
-    QString Result;
-    qsizetype Pos = 0;
-    int Next = 0; // the argument a placeholder without index takes
-    while (Pos < Pattern.size()) {
-        const QChar C = Pattern[Pos++];
-        if (Result.size() >= MaxFormattedLength)
+    QString result;
+    qsizetype pos = 0;
+    int next = 0; // the argument a placeholder without index takes
+    while (pos < Pattern.size()) {
+        const QChar c = Pattern[pos++];
+        if (result.size() >= MaxFormattedLength)
             break;
-        if (C != u'%') {
-            Result += C;
+        if (c != u'%') {
+            result += c;
             continue;
         }
-        if (Pos < Pattern.size() && Pattern[Pos] == u'%') {
-            Result += u'%';
-            ++Pos;
+        if (pos < Pattern.size() && Pattern[pos] == u'%') {
+            result += u'%';
+            ++pos;
             continue;
         }
-        int Index = Next;
-        qsizetype Save = Pos;
-        const int First = ReadNumber(Pattern, Pos);
-        if (First == -2)
+        int index = next;
+        qsizetype save = pos;
+        const int first = ReadNumber(Pattern, pos);
+        if (first == -2)
             return std::nullopt;
-        if (First >= 0 && Pos < Pattern.size() && Pattern[Pos] == u':') {
-            Index = First;
-            ++Pos;
+        if (first >= 0 && pos < Pattern.size() && Pattern[pos] == u':') {
+            index = first;
+            ++pos;
         } else {
-            Pos = Save;
+            pos = save;
         }
-        const bool LeftAlign = Pos < Pattern.size() && Pattern[Pos] == u'-';
-        if (LeftAlign)
-            ++Pos;
-        const int Width = ReadNumber(Pattern, Pos);
-        int Precision = -1;
-        if (Pos < Pattern.size() && Pattern[Pos] == u'.') {
-            ++Pos;
-            Precision = ReadNumber(Pattern, Pos);
+        const bool leftAlign = pos < Pattern.size() && Pattern[pos] == u'-';
+        if (leftAlign)
+            ++pos;
+        const int width = ReadNumber(Pattern, pos);
+        int precision = -1;
+        if (pos < Pattern.size() && Pattern[pos] == u'.') {
+            ++pos;
+            precision = ReadNumber(Pattern, pos);
         }
-        if (Width == -2 || Precision == -2 || Pos >= Pattern.size())
+        if (width == -2 || precision == -2 || pos >= Pattern.size())
             return std::nullopt;
-        const QChar Type = Pattern[Pos++];
-        if (Type.toLower() != u's' || Index < 0 || Index >= Args.size())
+        const QChar type = Pattern[pos++];
+        if (type.toLower() != u's' || index < 0 || index >= Args.size())
             return std::nullopt;
-        QString Value = Args[Index];
-        if (Precision >= 0 && Value.size() > std::min(Precision, MaxFormatWidth))
-            Value.truncate(std::min(Precision, MaxFormatWidth));
-        const int Padded = std::min(Width, MaxFormatWidth);
-        if (Padded > Value.size())
-            Value = LeftAlign ? Value.leftJustified(Padded) : Value.rightJustified(Padded);
-        Result += Value;
-        Next = Index + 1;
-        if (Result.size() >= MaxFormattedLength)
+        QString value = Args[index];
+        if (precision >= 0 && value.size() > std::min(precision, MaxFormatWidth))
+            value.truncate(std::min(precision, MaxFormatWidth));
+        const int padded = std::min(width, MaxFormatWidth);
+        if (padded > value.size())
+            value = leftAlign ? value.leftJustified(padded) : value.rightJustified(padded);
+        result += value;
+        next = index + 1;
+        if (result.size() >= MaxFormattedLength)
             break;
     }
-    Result.truncate(MaxFormattedLength);
-    return Result;
+    result.truncate(MaxFormattedLength);
+    return result;
 }
 
 QString FormatOrUnformatted(const QString& Pattern, const QStringList& Args) {

@@ -12,30 +12,30 @@ constexpr int QueryTimeoutMs = 3000;
 
 // The desktop entry xdg-mime names for MimeType; empty when none or no answer in time.
 QString DefaultApplication(const QString& Tool, const QString& MimeType) {
-    QProcess Process;
-    Process.setStandardInputFile(QProcess::nullDevice());
-    Process.setStandardErrorFile(QProcess::nullDevice());
-    Process.start(Tool, {QStringLiteral("query"), QStringLiteral("default"), MimeType});
-    if (!Process.waitForFinished(QueryTimeoutMs)) {
-        Process.kill();
-        Process.waitForFinished(1000);
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(Tool, {QStringLiteral("query"), QStringLiteral("default"), MimeType});
+    if (!process.waitForFinished(QueryTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
         return {};
     }
-    if (Process.exitStatus() != QProcess::NormalExit || Process.exitCode() != 0)
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return {};
-    return QString::fromUtf8(Process.readAllStandardOutput()).trimmed();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 } // namespace
 
 bool DesktopHasApplicationFor(const QString& Path) {
-    const QString Tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (Tool.isEmpty())
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (tool.isEmpty())
         return true;
-    const QMimeType Type = QMimeDatabase().mimeTypeForFile(Path);
-    if (!DefaultApplication(Tool, Type.name()).isEmpty())
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(Path);
+    if (!DefaultApplication(tool, type.name()).isEmpty())
         return true;
-    const QString PlainText = QStringLiteral("text/plain");
-    return Type.name() != PlainText && Type.inherits(PlainText) &&
-           !DefaultApplication(Tool, PlainText).isEmpty();
+    const QString plainText = QStringLiteral("text/plain");
+    return type.name() != plainText && type.inherits(plainText) &&
+           !DefaultApplication(tool, plainText).isEmpty();
 }

@@ -55,10 +55,10 @@ TformConfig::TformConfig(TMainWindowLink& MainWindow, TKx_App& App, QWidget* Par
 TformConfig::~TformConfig() = default;
 
 const QStringList& TformConfig::ShellItemNames() {
-    static const QStringList Names{QStringLiteral("gif"), QStringLiteral("jpg"),
+    static const QStringList names{QStringLiteral("gif"), QStringLiteral("jpg"),
                                    QStringLiteral("bmp"), QStringLiteral("ico"),
                                    QStringLiteral("emf"), QStringLiteral("wmf")};
-    return Names;
+    return names;
 }
 
 void TformConfig::BuildControls() {
@@ -68,23 +68,23 @@ void TformConfig::BuildControls() {
     groupBoxShow = new QGroupBox(this);
     checkBoxStatusBar = new QCheckBox(groupBoxShow);
     checkBoxShowHints = new QCheckBox(groupBoxShow);
-    auto* ShowLayout = new QVBoxLayout(groupBoxShow);
-    ShowLayout->addWidget(checkBoxStatusBar);
-    ShowLayout->addWidget(checkBoxShowHints);
+    auto* showLayout = new QVBoxLayout(groupBoxShow);
+    showLayout->addWidget(checkBoxStatusBar);
+    showLayout->addWidget(checkBoxShowHints);
 
     // The three positions sit where the tool bar would: left, top and right of a sketched window.
     groupBoxToolbarPos = new QGroupBox(this);
     radioButtonLeft = new QRadioButton(groupBoxToolbarPos);
     radioButtonTop = new QRadioButton(groupBoxToolbarPos);
     radioButtonRight = new QRadioButton(groupBoxToolbarPos);
-    auto* Sketch = new QFrame(groupBoxToolbarPos);
-    Sketch->setFrameShape(QFrame::StyledPanel);
-    Sketch->setFixedSize(44, 14);
-    auto* PosLayout = new QGridLayout(groupBoxToolbarPos);
-    PosLayout->addWidget(radioButtonTop, 0, 1, Qt::AlignHCenter);
-    PosLayout->addWidget(radioButtonLeft, 1, 0, Qt::AlignRight);
-    PosLayout->addWidget(Sketch, 1, 1);
-    PosLayout->addWidget(radioButtonRight, 1, 2, Qt::AlignLeft);
+    auto* sketch = new QFrame(groupBoxToolbarPos);
+    sketch->setFrameShape(QFrame::StyledPanel);
+    sketch->setFixedSize(44, 14);
+    auto* posLayout = new QGridLayout(groupBoxToolbarPos);
+    posLayout->addWidget(radioButtonTop, 0, 1, Qt::AlignHCenter);
+    posLayout->addWidget(radioButtonLeft, 1, 0, Qt::AlignRight);
+    posLayout->addWidget(sketch, 1, 1);
+    posLayout->addWidget(radioButtonRight, 1, 2, Qt::AlignLeft);
     radioButtonRight->setChecked(true);
 
     groupBoxShellExt = new QGroupBox(this);
@@ -97,8 +97,8 @@ void TformConfig::BuildControls() {
     checkListBoxShell->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     checkListBoxShell->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     checkListBoxShell->setFixedHeight(3 * 18 + 8);
-    auto* ShellLayout = new QVBoxLayout(groupBoxShellExt);
-    ShellLayout->addWidget(checkListBoxShell);
+    auto* shellLayout = new QVBoxLayout(groupBoxShellExt);
+    shellLayout->addWidget(checkListBoxShell);
 
     groupBoxLanguage = new QGroupBox(this);
     comboBoxLanguage = new QComboBox(groupBoxLanguage);
@@ -108,38 +108,38 @@ void TformConfig::BuildControls() {
     btnLng->setPopupMode(QToolButton::InstantPopup);
     kxLinkLabelFileName = new TKX_LinkLabel(groupBoxLanguage);
     kxLinkLabelFileName->setTextFormat(Qt::PlainText);
-    auto* LanguageLayout = new QGridLayout(groupBoxLanguage);
-    LanguageLayout->addWidget(comboBoxLanguage, 0, 0);
-    LanguageLayout->addWidget(btnLng, 0, 1);
-    LanguageLayout->addWidget(kxLinkLabelFileName, 1, 0, 1, 2);
-    LanguageLayout->setColumnStretch(0, 1);
+    auto* languageLayout = new QGridLayout(groupBoxLanguage);
+    languageLayout->addWidget(comboBoxLanguage, 0, 0);
+    languageLayout->addWidget(btnLng, 0, 1);
+    languageLayout->addWidget(kxLinkLabelFileName, 1, 0, 1, 2);
+    languageLayout->setColumnStretch(0, 1);
 
     groupBoxAnimation = new QGroupBox(this);
     checkBoxLoop = new QCheckBox(groupBoxAnimation);
     checkBoxAutoPlay = new QCheckBox(groupBoxAnimation);
-    auto* AnimationLayout = new QVBoxLayout(groupBoxAnimation);
-    AnimationLayout->addWidget(checkBoxLoop);
-    AnimationLayout->addWidget(checkBoxAutoPlay);
+    auto* animationLayout = new QVBoxLayout(groupBoxAnimation);
+    animationLayout->addWidget(checkBoxLoop);
+    animationLayout->addWidget(checkBoxAutoPlay);
 
     groupBoxProg = new QGroupBox(this);
     checkBoxAutoCenter = new QCheckBox(groupBoxProg);
     checkBoxSetSizeToImage = new QCheckBox(groupBoxProg);
     checkBoxAutoSave = new QCheckBox(groupBoxProg);
-    auto* ProgLayout = new QVBoxLayout(groupBoxProg);
-    ProgLayout->addWidget(checkBoxAutoCenter);
-    ProgLayout->addWidget(checkBoxSetSizeToImage);
-    ProgLayout->addWidget(checkBoxAutoSave);
+    auto* progLayout = new QVBoxLayout(groupBoxProg);
+    progLayout->addWidget(checkBoxAutoCenter);
+    progLayout->addWidget(checkBoxSetSizeToImage);
+    progLayout->addWidget(checkBoxAutoSave);
 
     buttonSave = new QPushButton(this);
     buttonOk = new QPushButton(this);
     buttonCancel = new QPushButton(this);
     buttonOk->setDefault(true);
     buttonSave->setEnabled(false);
-    auto* Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    Buttons->addWidget(buttonSave);
-    Buttons->addWidget(buttonOk);
-    Buttons->addWidget(buttonCancel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(buttonSave);
+    buttons->addWidget(buttonOk);
+    buttons->addWidget(buttonCancel);
 
     // Design states.
     checkBoxStatusBar->setChecked(true);
@@ -148,37 +148,37 @@ void TformConfig::BuildControls() {
     checkBoxAutoPlay->setChecked(true);
     checkBoxAutoCenter->setChecked(true);
 
-    auto* Left = new QVBoxLayout;
-    Left->addWidget(groupBoxShow);
-    Left->addWidget(groupBoxToolbarPos);
-    Left->addWidget(groupBoxShellExt, 1);
-    auto* Right = new QVBoxLayout;
-    Right->addWidget(groupBoxLanguage);
-    Right->addWidget(groupBoxAnimation);
-    Right->addWidget(groupBoxProg);
-    Right->addStretch(1);
-    auto* Columns = new QHBoxLayout;
-    Columns->addLayout(Left, 1);
-    Columns->addLayout(Right, 1);
-    auto* Main = new QVBoxLayout(this);
-    Main->setContentsMargins(6, 6, 6, 6);
-    Main->setSpacing(4);
-    Main->addLayout(Columns, 1);
-    Main->addLayout(Buttons);
+    auto* left = new QVBoxLayout;
+    left->addWidget(groupBoxShow);
+    left->addWidget(groupBoxToolbarPos);
+    left->addWidget(groupBoxShellExt, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(groupBoxLanguage);
+    right->addWidget(groupBoxAnimation);
+    right->addWidget(groupBoxProg);
+    right->addStretch(1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(6, 6, 6, 6);
+    main->setSpacing(4);
+    main->addLayout(columns, 1);
+    main->addLayout(buttons);
     // A compact tool window: the groups' own margins stay small.
-    for (QGroupBox* Group : {groupBoxShow, groupBoxToolbarPos, groupBoxShellExt, groupBoxLanguage,
+    for (QGroupBox* group : {groupBoxShow, groupBoxToolbarPos, groupBoxShellExt, groupBoxLanguage,
                              groupBoxAnimation, groupBoxProg}) {
-        Group->layout()->setContentsMargins(6, 2, 6, 4);
-        Group->layout()->setSpacing(2);
+        group->layout()->setContentsMargins(6, 2, 6, 4);
+        group->layout()->setSpacing(2);
     }
-    Left->setSpacing(2);
-    Right->setSpacing(2);
+    left->setSpacing(2);
+    right->setSpacing(2);
     resize(440, 297);
 
-    for (const TCatalogueEntry& Entry : TextCatalogue())
-        if (Entry.Owner == TTextOwner::Preferences)
-            SetText(QLatin1String(Entry.Section), QLatin1String(Entry.Key),
-                    QString::fromUtf8(Entry.English));
+    for (const TCatalogueEntry& entry : TextCatalogue())
+        if (entry.Owner == TTextOwner::Preferences)
+            SetText(QLatin1String(entry.Section), QLatin1String(entry.Key),
+                    QString::fromUtf8(entry.English));
 }
 
 void TformConfig::FormCreate() {
@@ -189,18 +189,18 @@ void TformConfig::FormCreate() {
     FLanguageManager = std::make_unique<TLanguageManager>(FMainWindow, comboBoxLanguage, btnLng,
                                                           kxLinkLabelFileName, this);
     FLanguageManager->OnUpdateButtons = [this] { UpdateButtons(); };
-    for (const QString& Name : ShellItemNames()) {
-        auto* Item = new QListWidgetItem(Name, checkListBoxShell);
-        Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        Item->setCheckState(Qt::Unchecked);
-        Item->setData(SavedMarkRole, false);
+    for (const QString& name : ShellItemNames()) {
+        auto* item = new QListWidgetItem(name, checkListBoxShell);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setData(SavedMarkRole, false);
     }
 }
 
 void TformConfig::ConnectHandlers() {
-    for (QRadioButton* Radio : {radioButtonLeft, radioButtonTop, radioButtonRight})
-        connect(Radio, &QRadioButton::clicked, this,
-                [this, Radio] { radioButtonToolBarPosClick(Radio); });
+    for (QRadioButton* radio : {radioButtonLeft, radioButtonTop, radioButtonRight})
+        connect(radio, &QRadioButton::clicked, this,
+                [this, radio] { radioButtonToolBarPosClick(radio); });
     // Toggled, not clicked: setting a box in code runs its handler too, so the main window
     // follows every change.
     connect(checkBoxStatusBar, &QCheckBox::toggled, this, &TformConfig::checkBoxStatusBarClick);
@@ -228,13 +228,13 @@ int TformConfig::LanguageIndex() const {
 }
 
 bool TformConfig::ShellMark(int Index) const {
-    const QListWidgetItem* Item = checkListBoxShell->item(Index);
-    return Item != nullptr && Item->checkState() == Qt::Checked;
+    const QListWidgetItem* item = checkListBoxShell->item(Index);
+    return item != nullptr && item->checkState() == Qt::Checked;
 }
 
 void TformConfig::SetShellMark(int Index, bool Marked) {
-    if (QListWidgetItem* Item = checkListBoxShell->item(Index))
-        Item->setCheckState(Marked ? Qt::Checked : Qt::Unchecked);
+    if (QListWidgetItem* item = checkListBoxShell->item(Index))
+        item->setCheckState(Marked ? Qt::Checked : Qt::Unchecked);
 }
 
 void TformConfig::SetChecked(QCheckBox* Box, bool Checked) {
@@ -247,32 +247,32 @@ void TformConfig::LoadSettings() {
     // What a save killed half-way left beside the file.
     RemoveStaleTemporaries(FApp.IniFileName());
     // Wildcard characters are ordinary in file names here, so only the file's presence counts.
-    const bool Exists = QFileInfo(FApp.IniFileName()).isFile();
-    int LanguageId = UserDefaultLanguageId();
-    bool LanguageInternal = false;
-    if (Exists) {
-        const std::unique_ptr<TIniFile> Ini = FApp.OpenIniFile();
-        ReadSettings(*Ini, LanguageId, LanguageInternal);
+    const bool exists = QFileInfo(FApp.IniFileName()).isFile();
+    int languageId = UserDefaultLanguageId();
+    bool languageInternal = false;
+    if (exists) {
+        const std::unique_ptr<TIniFile> ini = FApp.OpenIniFile();
+        ReadSettings(*ini, languageId, languageInternal);
     }
-    ChooseLanguage(LanguageId, LanguageInternal, Exists);
+    ChooseLanguage(languageId, languageInternal, exists);
     FLanguageManager->RefreshLanguageList();
     TakeSnapshot();
 
-    if (!Exists) {
+    if (!exists) {
         // The starting state is saved whole before the question, so that a run ended while it
         // is asked leaves a complete settings file, never an empty one. When even that cannot
         // be written there is no question and no second save.
-        bool Created = true;
+        bool created = true;
         try {
             SaveSettings();
         } catch (const EIniFileException&) {
-            Created = false;
+            created = false;
         }
-        if (Created && AskFirstRunQuestion()) {
+        if (created && AskFirstRunQuestion()) {
             try {
                 SaveSettings();
-            } catch (const EIniFileException& Error) {
-                ShowError({QString::fromStdString(Error.Message())});
+            } catch (const EIniFileException& error) {
+                ShowError({QString::fromStdString(error.Message())});
             }
         }
     }
@@ -281,48 +281,48 @@ void TformConfig::LoadSettings() {
 }
 
 void TformConfig::ReadSettings(const TIniFile& Ini, int& LanguageId, bool& LanguageInternal) {
-    const QString Main = FApp.mainSection();
-    LanguageId = Ini.ReadInteger(Main, QStringLiteral("LanguageID"), LanguageId);
-    LanguageInternal = Ini.ReadBool(Main, QStringLiteral("LanguageInternal"), false);
-    SetChecked(checkBoxStatusBar, Ini.ReadBool(Main, QStringLiteral("StatusBar"), true));
-    SetChecked(checkBoxShowHints, Ini.ReadBool(Main, QStringLiteral("ShowHints"), true));
+    const QString main = FApp.mainSection();
+    LanguageId = Ini.ReadInteger(main, QStringLiteral("LanguageID"), LanguageId);
+    LanguageInternal = Ini.ReadBool(main, QStringLiteral("LanguageInternal"), false);
+    SetChecked(checkBoxStatusBar, Ini.ReadBool(main, QStringLiteral("StatusBar"), true));
+    SetChecked(checkBoxShowHints, Ini.ReadBool(main, QStringLiteral("ShowHints"), true));
 
-    const int Position = Ini.ReadInteger(Main, QStringLiteral("ToolBarPos"), 3);
-    radioButtonToolBarPosClick(Position == 1   ? radioButtonLeft
-                               : Position == 2 ? radioButtonTop
+    const int position = Ini.ReadInteger(main, QStringLiteral("ToolBarPos"), 3);
+    radioButtonToolBarPosClick(position == 1   ? radioButtonLeft
+                               : position == 2 ? radioButtonTop
                                                : radioButtonRight);
-    const auto Border = [&](const char* Edge) {
-        return Ini.ReadBool(Main, QStringLiteral("ToolBarBorder") + QLatin1String(Edge), true);
+    const auto border = [&](const char* Edge) {
+        return Ini.ReadBool(main, QStringLiteral("ToolBarBorder") + QLatin1String(Edge), true);
     };
-    FMainWindow.SetToolBarBorders(Border("Left"), Border("Top"), Border("Right"), Border("Bottom"));
+    FMainWindow.SetToolBarBorders(border("Left"), border("Top"), border("Right"), border("Bottom"));
 
-    SetChecked(checkBoxLoop, Ini.ReadBool(Main, QStringLiteral("Loop"), true));
-    SetChecked(checkBoxAutoPlay, Ini.ReadBool(Main, QStringLiteral("AutoPlay"), true));
-    SetChecked(checkBoxAutoCenter, Ini.ReadBool(Main, QStringLiteral("CenterForm"), false));
-    SetChecked(checkBoxAutoSave, Ini.ReadBool(Main, QStringLiteral("SaveOnExit"), false));
-    SetChecked(checkBoxSetSizeToImage, Ini.ReadBool(Main, QStringLiteral("SetSizeToImage"), true));
-    const int MinHeight = Ini.ReadInteger(Main, QStringLiteral("windowMinHeight"), -1);
-    const int MinWidth = Ini.ReadInteger(Main, QStringLiteral("windowMinWidth"), -1);
-    FMainWindow.SetMinClientSize(MinWidth, MinHeight);
+    SetChecked(checkBoxLoop, Ini.ReadBool(main, QStringLiteral("Loop"), true));
+    SetChecked(checkBoxAutoPlay, Ini.ReadBool(main, QStringLiteral("AutoPlay"), true));
+    SetChecked(checkBoxAutoCenter, Ini.ReadBool(main, QStringLiteral("CenterForm"), false));
+    SetChecked(checkBoxAutoSave, Ini.ReadBool(main, QStringLiteral("SaveOnExit"), false));
+    SetChecked(checkBoxSetSizeToImage, Ini.ReadBool(main, QStringLiteral("SetSizeToImage"), true));
+    const int minHeight = Ini.ReadInteger(main, QStringLiteral("windowMinHeight"), -1);
+    const int minWidth = Ini.ReadInteger(main, QStringLiteral("windowMinWidth"), -1);
+    FMainWindow.SetMinClientSize(minWidth, minHeight);
 
-    const QString ShellExt = QStringLiteral("ShellExt");
-    for (int I = 0; I < checkListBoxShell->count(); ++I)
-        SetShellMark(I, Ini.ReadBool(ShellExt, checkListBoxShell->item(I)->text(), false));
+    const QString shellExt = QStringLiteral("ShellExt");
+    for (int i = 0; i < checkListBoxShell->count(); ++i)
+        SetShellMark(i, Ini.ReadBool(shellExt, checkListBoxShell->item(i)->text(), false));
 
-    const QString Toolbar = QStringLiteral("Toolbar");
-    const TColor BackColor = static_cast<TColor>(Ini.ReadInteger(
-        Toolbar, QStringLiteral("BackColor"), static_cast<int>(FMainWindow.BackColor())));
-    const bool ShowComments =
-        Ini.ReadBool(Toolbar, QStringLiteral("ShowComments"), FMainWindow.CommentsVisible());
-    const int Speed = std::clamp(
-        Ini.ReadInteger(Toolbar, QStringLiteral("AnimationSpeed"), FMainWindow.SpeedIndex()), 0, 4);
-    const int Zoom = std::clamp(
-        Ini.ReadInteger(Toolbar, QStringLiteral("Zoom"), static_cast<int>(FMainWindow.ZoomMode())),
+    const QString toolbar = QStringLiteral("Toolbar");
+    const TColor backColor = static_cast<TColor>(Ini.ReadInteger(
+        toolbar, QStringLiteral("BackColor"), static_cast<int>(FMainWindow.BackColor())));
+    const bool showComments =
+        Ini.ReadBool(toolbar, QStringLiteral("ShowComments"), FMainWindow.CommentsVisible());
+    const int speed = std::clamp(
+        Ini.ReadInteger(toolbar, QStringLiteral("AnimationSpeed"), FMainWindow.SpeedIndex()), 0, 4);
+    const int zoom = std::clamp(
+        Ini.ReadInteger(toolbar, QStringLiteral("Zoom"), static_cast<int>(FMainWindow.ZoomMode())),
         0, 2);
-    FMainWindow.SetBackColor(BackColor);
-    FMainWindow.SetCommentsVisible(ShowComments);
-    FMainWindow.SetSpeedIndex(Speed);
-    FMainWindow.SetZoomMode(static_cast<TZoomMode>(Zoom));
+    FMainWindow.SetBackColor(backColor);
+    FMainWindow.SetCommentsVisible(showComments);
+    FMainWindow.SetSpeedIndex(speed);
+    FMainWindow.SetZoomMode(static_cast<TZoomMode>(zoom));
 }
 
 void TformConfig::ChooseLanguage(int LanguageId, bool LanguageInternal, bool SettingsFileExisted) {
@@ -330,106 +330,106 @@ void TformConfig::ChooseLanguage(int LanguageId, bool LanguageInternal, bool Set
 }
 
 bool TformConfig::AskFirstRunQuestion() {
-    const QString Title = FMainWindow.ApplicationTitle();
-    const QString Question =
-        FormatOrUnformatted(Text(QStringLiteral("ContextMenu"), QStringLiteral("Ask")), {Title});
-    if (!AskYesNo({Question}, Title, false, true))
+    const QString title = FMainWindow.ApplicationTitle();
+    const QString question =
+        FormatOrUnformatted(Text(QStringLiteral("ContextMenu"), QStringLiteral("Ask")), {title});
+    if (!AskYesNo({question}, title, false, true))
         return false;
-    for (int I = 0; I < checkListBoxShell->count(); ++I)
-        SetShellMark(I, checkListBoxShell->item(I)->text().compare(QStringLiteral("gif"),
+    for (int i = 0; i < checkListBoxShell->count(); ++i)
+        SetShellMark(i, checkListBoxShell->item(i)->text().compare(QStringLiteral("gif"),
                                                                    Qt::CaseInsensitive) == 0);
     return true;
 }
 
 void TformConfig::SaveSettings() {
-    const QString Main = FApp.mainSection();
-    const auto Bool = [](bool Value) { return Value ? QStringLiteral("1") : QStringLiteral("0"); };
-    const auto Integer = [](int Value) { return QString::number(Value); };
+    const QString main = FApp.mainSection();
+    const auto flag = [](bool Value) { return Value ? QStringLiteral("1") : QStringLiteral("0"); };
+    const auto integer = [](int Value) { return QString::number(Value); };
     // Gathered first and written at once: a run killed while saving, or another copy saving at
     // the same moment, never leaves some keys of one save and some of another.
-    std::vector<TIniValue> Values{
-        {Main, QStringLiteral("LanguageID"), Integer(FMainWindow.LanguageID())},
-        {Main, QStringLiteral("Language"), FMainWindow.LanguageName()},
-        {Main, QStringLiteral("LanguageInternal"), Bool(FMainWindow.LanguageInternal())},
-        {Main, QStringLiteral("StatusBar"), Bool(checkBoxStatusBar->isChecked())},
-        {Main, QStringLiteral("ShowHints"), Bool(checkBoxShowHints->isChecked())},
-        {Main, QStringLiteral("ToolBarPos"), Integer(FToolBarPositionTag)},
-        {Main, QStringLiteral("Loop"), Bool(checkBoxLoop->isChecked())},
-        {Main, QStringLiteral("AutoPlay"), Bool(checkBoxAutoPlay->isChecked())},
-        {Main, QStringLiteral("CenterForm"), Bool(checkBoxAutoCenter->isChecked())},
-        {Main, QStringLiteral("SetSizeToImage"), Bool(checkBoxSetSizeToImage->isChecked())},
-        {Main, QStringLiteral("SaveOnExit"), Bool(checkBoxAutoSave->isChecked())},
+    std::vector<TIniValue> values{
+        {main, QStringLiteral("LanguageID"), integer(FMainWindow.LanguageID())},
+        {main, QStringLiteral("Language"), FMainWindow.LanguageName()},
+        {main, QStringLiteral("LanguageInternal"), flag(FMainWindow.LanguageInternal())},
+        {main, QStringLiteral("StatusBar"), flag(checkBoxStatusBar->isChecked())},
+        {main, QStringLiteral("ShowHints"), flag(checkBoxShowHints->isChecked())},
+        {main, QStringLiteral("ToolBarPos"), integer(FToolBarPositionTag)},
+        {main, QStringLiteral("Loop"), flag(checkBoxLoop->isChecked())},
+        {main, QStringLiteral("AutoPlay"), flag(checkBoxAutoPlay->isChecked())},
+        {main, QStringLiteral("CenterForm"), flag(checkBoxAutoCenter->isChecked())},
+        {main, QStringLiteral("SetSizeToImage"), flag(checkBoxSetSizeToImage->isChecked())},
+        {main, QStringLiteral("SaveOnExit"), flag(checkBoxAutoSave->isChecked())},
     };
-    for (int I = 0; I < checkListBoxShell->count(); ++I)
-        Values.push_back(
-            {QStringLiteral("ShellExt"), checkListBoxShell->item(I)->text(), Bool(ShellMark(I))});
+    for (int i = 0; i < checkListBoxShell->count(); ++i)
+        values.push_back(
+            {QStringLiteral("ShellExt"), checkListBoxShell->item(i)->text(), flag(ShellMark(i))});
 
-    const QString Toolbar = QStringLiteral("Toolbar");
-    Values.push_back({Toolbar, QStringLiteral("BackColor"),
-                      Integer(static_cast<int>(FMainWindow.BackColor() & 0xFFFFFF))});
-    Values.push_back(
-        {Toolbar, QStringLiteral("ShowComments"), Bool(FMainWindow.CommentsVisible())});
+    const QString toolbar = QStringLiteral("Toolbar");
+    values.push_back({toolbar, QStringLiteral("BackColor"),
+                      integer(static_cast<int>(FMainWindow.BackColor() & 0xFFFFFF))});
+    values.push_back(
+        {toolbar, QStringLiteral("ShowComments"), flag(FMainWindow.CommentsVisible())});
     // Read at start-up, so it is stored with the other tool-bar choices; otherwise the speed
     // chosen would be lost at every save.
-    Values.push_back(
-        {Toolbar, QStringLiteral("AnimationSpeed"), Integer(FMainWindow.SpeedIndex())});
-    Values.push_back(
-        {Toolbar, QStringLiteral("Zoom"), Integer(static_cast<int>(FMainWindow.ZoomMode()))});
-    FApp.OpenIniFile()->WriteStrings(Values);
+    values.push_back(
+        {toolbar, QStringLiteral("AnimationSpeed"), integer(FMainWindow.SpeedIndex())});
+    values.push_back(
+        {toolbar, QStringLiteral("Zoom"), integer(static_cast<int>(FMainWindow.ZoomMode()))});
+    FApp.OpenIniFile()->WriteStrings(values);
     TakeSnapshot();
 }
 
 void TformConfig::TakeSnapshot() {
     savedLanguageIndex = LanguageIndex();
     savedToolBarPos = FToolBarPositionTag;
-    for (int I = 0; I < checkListBoxShell->count(); ++I)
-        checkListBoxShell->item(I)->setData(SavedMarkRole, ShellMark(I));
-    for (QCheckBox* Box : CheckBoxes())
-        Box->setProperty(TagProperty, Box->isChecked() ? 1 : 0);
+    for (int i = 0; i < checkListBoxShell->count(); ++i)
+        checkListBoxShell->item(i)->setData(SavedMarkRole, ShellMark(i));
+    for (QCheckBox* box : CheckBoxes())
+        box->setProperty(TagProperty, box->isChecked() ? 1 : 0);
     savedBackColor = FMainWindow.BackColor();
     savedShowComments = FMainWindow.CommentsVisible();
     savedZoom = FMainWindow.ZoomMode();
 }
 
 bool TformConfig::UpdateButtons() {
-    bool Changed =
+    bool changed =
         LanguageIndex() != savedLanguageIndex || FToolBarPositionTag != savedToolBarPos ||
         FMainWindow.BackColor() != savedBackColor || FMainWindow.ZoomMode() != savedZoom ||
         FMainWindow.CommentsVisible() != savedShowComments;
-    for (int I = 0; !Changed && I < checkListBoxShell->count(); ++I)
-        Changed = ShellMark(I) != checkListBoxShell->item(I)->data(SavedMarkRole).toBool();
-    for (QCheckBox* Box : CheckBoxes())
-        Changed = Changed || Box->isChecked() != (Box->property(TagProperty).toInt() == 1);
-    buttonSave->setEnabled(Changed);
+    for (int i = 0; !changed && i < checkListBoxShell->count(); ++i)
+        changed = ShellMark(i) != checkListBoxShell->item(i)->data(SavedMarkRole).toBool();
+    for (QCheckBox* box : CheckBoxes())
+        changed = changed || box->isChecked() != (box->property(TagProperty).toInt() == 1);
+    buttonSave->setEnabled(changed);
     buttonOk->setEnabled(LanguageIndex() != -1);
-    return Changed;
+    return changed;
 }
 
 void TformConfig::ApplyShellMarks() {
-    const QString Title = FMainWindow.ApplicationTitle();
-    const QString Caption = FormatOrUnformatted(
-        Text(QStringLiteral("ContextMenu"), QStringLiteral("Command")), {Title});
-    const std::unique_ptr<TRegistry> Registry = CreateFileTypeRegistry();
-    std::vector<TShellContexMenu> Menus;
-    for (int I = 0; I < checkListBoxShell->count(); ++I) {
-        const QString Name = checkListBoxShell->item(I)->text();
-        TShellContexMenu Menu;
-        Menu.Extension = u'.' + Name;
-        Menu.Caption = Caption;
-        Menu.Verb = QStringLiteral("Pelo");
-        Menu.DefaultClass = Name + QStringLiteral("File");
-        Menu.Program = QCoreApplication::applicationFilePath();
-        Menu.Parameters = QStringLiteral("\"%1\"");
-        ManageShellVerb(*Registry, ShellMark(I) ? svmRegister : svmUnregister, Menu, false);
-        Menus.push_back(Menu);
+    const QString title = FMainWindow.ApplicationTitle();
+    const QString caption = FormatOrUnformatted(
+        Text(QStringLiteral("ContextMenu"), QStringLiteral("Command")), {title});
+    const std::unique_ptr<TRegistry> registry = CreateFileTypeRegistry();
+    std::vector<TShellContexMenu> menus;
+    for (int i = 0; i < checkListBoxShell->count(); ++i) {
+        const QString name = checkListBoxShell->item(i)->text();
+        TShellContexMenu menu;
+        menu.Extension = u'.' + name;
+        menu.Caption = caption;
+        menu.Verb = QStringLiteral("Pelo");
+        menu.DefaultClass = name + QStringLiteral("File");
+        menu.Program = QCoreApplication::applicationFilePath();
+        menu.Parameters = QStringLiteral("\"%1\"");
+        ManageShellVerb(*registry, ShellMark(i) ? svmRegister : svmUnregister, menu, false);
+        menus.push_back(menu);
     }
-    Registry->Flush();
-    for (int I = 0; I < checkListBoxShell->count(); ++I)
-        SetShellMark(I, ManageShellVerb(*Registry, svmQuery, Menus[I], false));
-    const QString Problem = Registry->Problem();
-    checkListBoxShell->setToolTip(Problem);
-    if (!Problem.isEmpty())
-        qWarning("%s", qUtf8Printable(Problem));
+    registry->Flush();
+    for (int i = 0; i < checkListBoxShell->count(); ++i)
+        SetShellMark(i, ManageShellVerb(*registry, svmQuery, menus[i], false));
+    const QString problem = registry->Problem();
+    checkListBoxShell->setToolTip(problem);
+    if (!problem.isEmpty())
+        qWarning("%s", qUtf8Printable(problem));
 }
 
 void TformConfig::FormDestroy() {
@@ -440,19 +440,19 @@ void TformConfig::FormDestroy() {
         return;
     try {
         SaveSettings();
-    } catch (const EIniFileException& Error) {
-        ShowError({QString::fromStdString(Error.Message())});
+    } catch (const EIniFileException& error) {
+        ShowError({QString::fromStdString(error.Message())});
     }
 }
 
 // --- Handlers ---
 
 void TformConfig::radioButtonToolBarPosClick(QObject* Sender) {
-    for (QRadioButton* Radio : {radioButtonLeft, radioButtonTop, radioButtonRight}) {
-        if (Sender != Radio)
+    for (QRadioButton* radio : {radioButtonLeft, radioButtonTop, radioButtonRight}) {
+        if (Sender != radio)
             continue;
-        FToolBarPositionTag = Radio->property(TagProperty).toInt();
-        Radio->setChecked(true);
+        FToolBarPositionTag = radio->property(TagProperty).toInt();
+        radio->setChecked(true);
         // Also shows the main window's top bevel unless the tool bar is on top.
         FMainWindow.SetToolBarPosition(static_cast<TToolBarPosition>(FToolBarPositionTag));
     }
@@ -496,8 +496,8 @@ void TformConfig::checkListBoxShellClickCheck() {
 void TformConfig::buttonSaveClick() {
     try {
         SaveSettings();
-    } catch (const EIniFileException& Error) {
-        ShowError({QString::fromStdString(Error.Message())});
+    } catch (const EIniFileException& error) {
+        ShowError({QString::fromStdString(error.Message())});
         return;
     }
     buttonSave->setEnabled(false);
@@ -511,15 +511,15 @@ void TformConfig::buttonOkClick() {
 void TformConfig::buttonCancelClick() {
     if (LanguageIndex() != savedLanguageIndex)
         FLanguageManager->SelectIndex(savedLanguageIndex);
-    QRadioButton* Saved = savedToolBarPos == 1   ? radioButtonLeft
+    QRadioButton* saved = savedToolBarPos == 1   ? radioButtonLeft
                           : savedToolBarPos == 2 ? radioButtonTop
                           : savedToolBarPos == 3 ? radioButtonRight
                                                  : nullptr;
-    radioButtonToolBarPosClick(Saved);
-    for (QCheckBox* Box : CheckBoxes()) {
-        const bool SavedState = Box->property(TagProperty).toInt() == 1;
-        if (Box->isChecked() != SavedState)
-            SetChecked(Box, SavedState);
+    radioButtonToolBarPosClick(saved);
+    for (QCheckBox* box : CheckBoxes()) {
+        const bool savedState = box->property(TagProperty).toInt() == 1;
+        if (box->isChecked() != savedState)
+            SetChecked(box, savedState);
     }
     ApplyShellMarks();
     QDialog::reject();
@@ -542,55 +542,55 @@ void TformConfig::FormShow() {
 // --- Texts ---
 
 QString TformConfig::Text(const QString& Section, const QString& Key) const {
-    const TCatalogueEntry* Entry = FindCatalogueEntry(Section, Key);
-    if (Entry == nullptr || Entry->Owner != TTextOwner::Preferences)
+    const TCatalogueEntry* entry = FindCatalogueEntry(Section, Key);
+    if (entry == nullptr || entry->Owner != TTextOwner::Preferences)
         return {};
-    const QString Name = QLatin1String(Entry->Key);
-    if (QLatin1String(Entry->Section) == QLatin1String("Preferences")) {
-        if (QAbstractButton* Button = PreferencesButton(Name))
-            return Button->text();
-        if (QGroupBox* Group = PreferencesGroup(Name))
-            return Group->title();
+    const QString name = QLatin1String(entry->Key);
+    if (QLatin1String(entry->Section) == QLatin1String("Preferences")) {
+        if (QAbstractButton* button = PreferencesButton(name))
+            return button->text();
+        if (QGroupBox* group = PreferencesGroup(name))
+            return group->title();
     }
-    if (QLatin1String(Entry->Section) == QLatin1String("LanguageFile")) {
-        if (Name == QLatin1String("ButtonHint"))
+    if (QLatin1String(entry->Section) == QLatin1String("LanguageFile")) {
+        if (name == QLatin1String("ButtonHint"))
             return btnLng->toolTip();
-        if (Name == QLatin1String("Edit"))
+        if (name == QLatin1String("Edit"))
             return kxLinkLabelFileName->toolTip();
     }
-    return FTexts.value(TextKey(QLatin1String(Entry->Section), Name));
+    return FTexts.value(TextKey(QLatin1String(entry->Section), name));
 }
 
 void TformConfig::SetText(const QString& Section, const QString& Key, const QString& Value) {
-    const TCatalogueEntry* Entry = FindCatalogueEntry(Section, Key);
-    if (Entry == nullptr || Entry->Owner != TTextOwner::Preferences)
+    const TCatalogueEntry* entry = FindCatalogueEntry(Section, Key);
+    if (entry == nullptr || entry->Owner != TTextOwner::Preferences)
         return;
-    const QString Name = QLatin1String(Entry->Key);
-    if (QLatin1String(Entry->Section) == QLatin1String("Preferences")) {
-        if (QAbstractButton* Button = PreferencesButton(Name)) {
-            Button->setText(Value);
+    const QString name = QLatin1String(entry->Key);
+    if (QLatin1String(entry->Section) == QLatin1String("Preferences")) {
+        if (QAbstractButton* button = PreferencesButton(name)) {
+            button->setText(Value);
             return;
         }
-        if (QGroupBox* Group = PreferencesGroup(Name)) {
-            Group->setTitle(u' ' + Value.trimmed() + u' ');
+        if (QGroupBox* group = PreferencesGroup(name)) {
+            group->setTitle(u' ' + Value.trimmed() + u' ');
             return;
         }
     }
-    if (QLatin1String(Entry->Section) == QLatin1String("LanguageFile")) {
-        if (Name == QLatin1String("ButtonHint")) {
+    if (QLatin1String(entry->Section) == QLatin1String("LanguageFile")) {
+        if (name == QLatin1String("ButtonHint")) {
             btnLng->setToolTip(Value);
             return;
         }
-        if (Name == QLatin1String("Edit")) {
+        if (name == QLatin1String("Edit")) {
             kxLinkLabelFileName->setToolTip(Value);
             return;
         }
     }
-    FTexts.insert(TextKey(QLatin1String(Entry->Section), Name), Value);
+    FTexts.insert(TextKey(QLatin1String(entry->Section), name), Value);
 }
 
 QAbstractButton* TformConfig::PreferencesButton(const QString& Key) const {
-    const std::pair<const char*, QAbstractButton*> Buttons[] = {
+    const std::pair<const char*, QAbstractButton*> buttons[] = {
         {"StatusBar", checkBoxStatusBar},
         {"ShowHints", checkBoxShowHints},
         {"Loop", checkBoxLoop},
@@ -602,7 +602,7 @@ QAbstractButton* TformConfig::PreferencesButton(const QString& Key) const {
         {"Button_Cancel", buttonCancel},
         {"Button_Save", buttonSave},
     };
-    for (const auto& [Name, Button] : Buttons)
+    for (const auto& [Name, Button] : buttons)
         if (Key.compare(QLatin1String(Name), Qt::CaseInsensitive) == 0)
             return Button;
     return nullptr;
@@ -611,7 +611,7 @@ QAbstractButton* TformConfig::PreferencesButton(const QString& Key) const {
 QGroupBox* TformConfig::PreferencesGroup(const QString& Key) const {
     if (!IsGroupKey(Key))
         return nullptr;
-    const std::pair<const char*, QGroupBox*> Groups[] = {
+    const std::pair<const char*, QGroupBox*> groups[] = {
         {"GroupShow", groupBoxShow},
         {"GroupLanguage", groupBoxLanguage},
         {"GroupTooBarPos", groupBoxToolbarPos},
@@ -619,7 +619,7 @@ QGroupBox* TformConfig::PreferencesGroup(const QString& Key) const {
         {"GroupShellExt", groupBoxShellExt},
         {"GroupProgram", groupBoxProg},
     };
-    for (const auto& [Name, Group] : Groups)
+    for (const auto& [Name, Group] : groups)
         if (Key.compare(QLatin1String(Name), Qt::CaseInsensitive) == 0)
             return Group;
     return nullptr;

@@ -18,8 +18,8 @@ struct TTestOverrides {
 };
 
 TTestOverrides& Overrides() {
-    static TTestOverrides Values;
-    return Values;
+    static TTestOverrides values;
+    return values;
 }
 
 QString ExecutablePath() {
@@ -30,8 +30,8 @@ QString ExecutablePath() {
 
 // The file name with its last extension replaced (or Extension appended when it has none).
 QString ChangeFileExt(const QString& FileName, const QString& Extension) {
-    const qsizetype Dot = FileName.lastIndexOf(u'.');
-    return (Dot > 0 ? FileName.first(Dot) : FileName) + Extension;
+    const qsizetype dot = FileName.lastIndexOf(u'.');
+    return (dot > 0 ? FileName.first(dot) : FileName) + Extension;
 }
 
 QString WithTrailingSlash(const QString& Folder) {
@@ -40,17 +40,17 @@ QString WithTrailingSlash(const QString& Folder) {
 
 // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
 QString ConfigHome() {
-    const QString Env = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!Env.isEmpty() && QDir::isAbsolutePath(Env))
-        return Env;
+    const QString env = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!env.isEmpty() && QDir::isAbsolutePath(env))
+        return env;
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
 bool IsWritableFolder(const QString& Folder) {
     if (Overrides().FolderReadOnly)
         return false;
-    const QFileInfo Info(Folder);
-    return Info.isDir() && Info.isWritable();
+    const QFileInfo info(Folder);
+    return info.isDir() && info.isWritable();
 }
 
 Qt::WindowStates StateOf(int Value) {
@@ -88,87 +88,87 @@ void TKx_App::SetWorkAreaForTesting(const QRect& WorkArea) {
 
 TKx_App::TKx_App(QWidget* MainWindow) : FMainWindow(MainWindow) {
     // The file name as stored on disk; on this system that is the name the program was found by.
-    const QFileInfo Executable(ExecutablePath());
-    const QString ExeFolder = WithTrailingSlash(Executable.absolutePath());
-    const QString ExeName = Executable.fileName().trimmed();
+    const QFileInfo executable(ExecutablePath());
+    const QString exeFolder = WithTrailingSlash(executable.absolutePath());
+    const QString exeName = executable.fileName().trimmed();
 
-    FCfgFileName = ExeFolder + ChangeFileExt(ExeName, QStringLiteral(".cfg"));
+    FCfgFileName = exeFolder + ChangeFileExt(exeName, QStringLiteral(".cfg"));
 
-    const QString UserPath =
+    const QString userPath =
         TIniFile(FCfgFileName)
             .ReadString(QStringLiteral("Main"), QStringLiteral("UserPath"), QString());
-    QString Folder;
-    if (!UserPath.trimmed().isEmpty()) {
-        Folder = UserPath; // as written: only the emptiness test trims it
-    } else if (IsWritableFolder(ExeFolder)) {
-        Folder = ExeFolder;
+    QString folder;
+    if (!userPath.trimmed().isEmpty()) {
+        folder = userPath; // as written: only the emptiness test trims it
+    } else if (IsWritableFolder(exeFolder)) {
+        folder = exeFolder;
     } else {
-        Folder = ConfigHome() + QStringLiteral("/pelo/");
+        folder = ConfigHome() + QStringLiteral("/pelo/");
         FCreateFolderOnWrite = true;
     }
-    FIniFileName = WithTrailingSlash(Folder) + ChangeFileExt(ExeName, QStringLiteral(".ini"));
+    FIniFileName = WithTrailingSlash(folder) + ChangeFileExt(exeName, QStringLiteral(".ini"));
 }
 
 std::unique_ptr<TIniFile> TKx_App::OpenIniFile() const {
-    auto Ini = std::make_unique<TIniFile>(FIniFileName);
-    Ini->SetCreateFolderOnWrite(FCreateFolderOnWrite);
-    return Ini;
+    auto ini = std::make_unique<TIniFile>(FIniFileName);
+    ini->SetCreateFolderOnWrite(FCreateFolderOnWrite);
+    return ini;
 }
 
 void TKx_App::RestoreMainWindowPlacement() const {
     if (FMainWindow == nullptr)
         return;
-    const std::unique_ptr<TIniFile> Ini = OpenIniFile();
-    ReadWindowPlacement(*Ini, *FMainWindow, QStringLiteral("Main Window"));
+    const std::unique_ptr<TIniFile> ini = OpenIniFile();
+    ReadWindowPlacement(*ini, *FMainWindow, QStringLiteral("Main Window"));
 }
 
 void TKx_App::SaveMainWindowPlacement() const {
     if (FMainWindow == nullptr)
         return;
-    const std::unique_ptr<TIniFile> Ini = OpenIniFile();
-    WriteWindowPlacement(*Ini, *FMainWindow, QStringLiteral("Main Window"));
+    const std::unique_ptr<TIniFile> ini = OpenIniFile();
+    WriteWindowPlacement(*ini, *FMainWindow, QStringLiteral("Main Window"));
 }
 
 void TKx_App::WriteWindowPlacement(TIniFile& Ini, const QWidget& Window,
                                    const QString& Section) const {
-    const int State = ValueOf(Window.windowState());
-    std::vector<TIniValue> Values{{Section, QStringLiteral("Win.State"), QString::number(State)}};
-    const QRect Normal = State == 0 ? Window.geometry() : Window.normalGeometry();
-    if (Normal.isValid()) {
-        Values.push_back({Section, QStringLiteral("Win.Top"), QString::number(Normal.top())});
-        Values.push_back({Section, QStringLiteral("Win.Left"), QString::number(Normal.left())});
-        Values.push_back({Section, QStringLiteral("Win.Width"), QString::number(Normal.width())});
-        Values.push_back({Section, QStringLiteral("Win.Height"), QString::number(Normal.height())});
+    const int state = ValueOf(Window.windowState());
+    std::vector<TIniValue> values{{Section, QStringLiteral("Win.State"), QString::number(state)}};
+    const QRect normal = state == 0 ? Window.geometry() : Window.normalGeometry();
+    if (normal.isValid()) {
+        values.push_back({Section, QStringLiteral("Win.Top"), QString::number(normal.top())});
+        values.push_back({Section, QStringLiteral("Win.Left"), QString::number(normal.left())});
+        values.push_back({Section, QStringLiteral("Win.Width"), QString::number(normal.width())});
+        values.push_back({Section, QStringLiteral("Win.Height"), QString::number(normal.height())});
     }
     // One write: the placement is never stored half old, half new.
-    Ini.WriteStrings(Values);
+    Ini.WriteStrings(values);
 }
 
 void TKx_App::ReadWindowPlacement(const TIniFile& Ini, QWidget& Window,
                                   const QString& Section) const {
     if (Ini.SectionExists(Section)) {
-        const QRect Current = Window.geometry();
-        const int Top = Ini.ReadInteger(Section, QStringLiteral("Win.Top"), Current.top());
-        const int Left = Ini.ReadInteger(Section, QStringLiteral("Win.Left"), Current.left());
-        const int Width = Ini.ReadInteger(Section, QStringLiteral("Win.Width"), Current.width());
-        const int Height = Ini.ReadInteger(Section, QStringLiteral("Win.Height"), Current.height());
+        const QRect current = Window.geometry();
+        const int top = Ini.ReadInteger(Section, QStringLiteral("Win.Top"), current.top());
+        const int left = Ini.ReadInteger(Section, QStringLiteral("Win.Left"), current.left());
+        const int width = Ini.ReadInteger(Section, QStringLiteral("Win.Width"), current.width());
+        const int height = Ini.ReadInteger(Section, QStringLiteral("Win.Height"), current.height());
         // A window that is maximised or minimised keeps the rectangle as its normal one.
-        Window.setGeometry(Left, Top, Width, Height);
-        const int State =
+        Window.setGeometry(left, top, width, height);
+        const int state =
             Ini.ReadInteger(Section, QStringLiteral("Win.State"), ValueOf(Window.windowState()));
-        if (State >= 0 && State <= 2)
-            Window.setWindowState(StateOf(State));
+        if (state >= 0 && state <= 2)
+            Window.setWindowState(StateOf(state));
         return;
     }
     if (&Window != FMainWindow)
         return;
-    const QRect WorkArea = Overrides().WorkArea.isValid() ? Overrides().WorkArea : GetWorkArea();
-    Window.move(CenteredIn(WorkArea, Window.frameGeometry()).topLeft());
+    const QRect workArea = Overrides().WorkArea.isValid() ? Overrides().WorkArea : GetWorkArea();
+    Window.move(CenteredIn(workArea, Window.frameGeometry()).topLeft());
 }
 
 QRect TKx_App::CenteredIn(const QRect& WorkArea, const QRect& Window) {
     // C++ division truncates toward zero, as the rule asks for negative offsets too.
-    const int Top = WorkArea.top() + (WorkArea.height() - Window.height()) / 2;
-    const int Left = WorkArea.left() + (WorkArea.width() - Window.width()) / 2;
-    return QRect(Left, Top, Window.width(), Window.height());
+    const int top = WorkArea.top() + (WorkArea.height() - Window.height()) / 2;
+    const int left = WorkArea.left() + (WorkArea.width() - Window.width()) / 2;
+    return QRect(left, top, Window.width(), Window.height());
 }

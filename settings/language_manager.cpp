@@ -40,13 +40,13 @@ const QString LanguageSection = QStringLiteral("LanguageFile");
 
 // The identifier a file name carries: six hexadecimal digits from its sixth character, or 0.
 int IdOfFileName(const QString& FileName) {
-    const QString Digits = FileName.mid(5, 6);
-    const auto IsHexDigit = [](QChar C) {
+    const QString digits = FileName.mid(5, 6);
+    const auto isHexDigit = [](QChar C) {
         return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'f') || (C >= u'A' && C <= u'F');
     };
-    if (Digits.size() != 6 || !std::all_of(Digits.begin(), Digits.end(), IsHexDigit))
+    if (digits.size() != 6 || !std::all_of(digits.begin(), digits.end(), isHexDigit))
         return 0;
-    return Digits.toInt(nullptr, 16);
+    return digits.toInt(nullptr, 16);
 }
 
 QString UpperFirst(QString Text) {
@@ -82,20 +82,20 @@ TLanguageManager::TLanguageManager(TMainWindowLink& MainWindow, QComboBox* combo
 TLanguageManager::~TLanguageManager() = default;
 
 QStringList TLanguageManager::DefaultLanguageFolders() {
-    QStringList Folders{QCoreApplication::applicationDirPath(),
+    QStringList folders{QCoreApplication::applicationDirPath(),
                         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                             QStringLiteral("/pelo"),
                         // The installed data folder, also when the tree was installed elsewhere
                         // than the prefix it was configured for.
                         QCoreApplication::applicationDirPath() + QStringLiteral("/../share/pelo"),
                         QStringLiteral(PELO_DATA_DIR)};
-    QStringList Unique;
-    for (const QString& Folder : Folders) {
-        const QString Clean = QDir::cleanPath(Folder);
-        if (!Folder.isEmpty() && !Unique.contains(Clean))
-            Unique += Clean;
+    QStringList unique;
+    for (const QString& folder : folders) {
+        const QString clean = QDir::cleanPath(folder);
+        if (!folder.isEmpty() && !unique.contains(clean))
+            unique += clean;
     }
-    return Unique;
+    return unique;
 }
 
 void TLanguageManager::SetLanguageFolders(const QStringList& Folders) {
@@ -107,117 +107,117 @@ QString TLanguageManager::LanguageFileBaseName(int Id) {
 }
 
 QString TLanguageManager::LanguageFileName(int Id) const {
-    const QString Base = LanguageFileBaseName(Id);
-    for (const QString& Folder : FFolders) {
-        const QString Candidate = QDir(Folder).filePath(Base);
-        if (IsExistingFile(Candidate))
-            return Candidate;
+    const QString base = LanguageFileBaseName(Id);
+    for (const QString& folder : FFolders) {
+        const QString candidate = QDir(folder).filePath(base);
+        if (IsExistingFile(candidate))
+            return candidate;
     }
-    return FFolders.isEmpty() ? Base : QDir(FFolders.first()).filePath(Base);
+    return FFolders.isEmpty() ? base : QDir(FFolders.first()).filePath(base);
 }
 
 int TLanguageManager::LanguageIndexOf(int Id) const {
     if (Id == 0)
         return -1;
-    for (std::size_t I = 0; I < FLanguages.size(); ++I)
-        if (FLanguages[I].Id == Id)
-            return static_cast<int>(I);
+    for (std::size_t i = 0; i < FLanguages.size(); ++i)
+        if (FLanguages[i].Id == Id)
+            return static_cast<int>(i);
     return -1;
 }
 
 void TLanguageManager::BuildLanguageMenus() {
     // The system's locales as identifiers, in identifier order (the order the system lists them).
-    std::set<int> Ids;
-    for (const QLocale& Locale :
+    std::set<int> ids;
+    for (const QLocale& locale :
          QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
-        if (const int Id = LanguageIdFromLocale(Locale))
-            Ids.insert(Id);
+        if (const int id = LanguageIdFromLocale(locale))
+            ids.insert(id);
 
     struct TGroup {
         int Primary = 0;
         QString Name;
         std::vector<int> Ids;
     };
-    std::map<int, TGroup> ByPrimary;
-    for (const int Id : Ids) {
-        TGroup& Group = ByPrimary[PrimaryLanguageOf(Id)];
-        if (Group.Ids.empty()) {
-            Group.Primary = PrimaryLanguageOf(Id);
-            Group.Name = LanguageIdDisplayName(Id);
+    std::map<int, TGroup> byPrimary;
+    for (const int id : ids) {
+        TGroup& group = byPrimary[PrimaryLanguageOf(id)];
+        if (group.Ids.empty()) {
+            group.Primary = PrimaryLanguageOf(id);
+            group.Name = LanguageIdDisplayName(id);
         }
-        Group.Ids.push_back(Id);
+        group.Ids.push_back(id);
     }
-    std::vector<TGroup> Groups;
-    for (auto& [Primary, Group] : ByPrimary) {
+    std::vector<TGroup> groups;
+    for (auto& [Primary, Group] : byPrimary) {
         if (Group.Ids.size() > 1) {
-            const QString Native = UpperFirst(LanguageIdNativeName(Primary));
-            if (!Native.isEmpty())
-                Group.Name = Native;
+            const QString native = UpperFirst(LanguageIdNativeName(Primary));
+            if (!native.isEmpty())
+                Group.Name = native;
         }
-        Groups.push_back(std::move(Group));
+        groups.push_back(std::move(Group));
     }
-    std::stable_sort(Groups.begin(), Groups.end(), [](const TGroup& A, const TGroup& B) {
+    std::stable_sort(groups.begin(), groups.end(), [](const TGroup& A, const TGroup& B) {
         return QString::localeAwareCompare(A.Name, B.Name) < 0;
     });
 
-    const auto AddItem = [this](QMenu* Menu, const QString& Title, int Id) {
-        QAction* Item = Menu->addAction(Title);
-        const int Index = static_cast<int>(FLanguages.size());
-        Item->setData(Index);
-        FLanguages.push_back({Id, Title, Item});
-        connect(Item, &QAction::triggered, this, [this, Index] { CreateLanguageFile(Index); });
+    const auto addItem = [this](QMenu* Menu, const QString& Title, int Id) {
+        QAction* item = Menu->addAction(Title);
+        const int index = static_cast<int>(FLanguages.size());
+        item->setData(index);
+        FLanguages.push_back({Id, Title, item});
+        connect(item, &QAction::triggered, this, [this, index] { CreateLanguageFile(index); });
     };
-    for (const TGroup& Group : Groups) {
-        if (Group.Ids.size() < 2)
+    for (const TGroup& group : groups) {
+        if (group.Ids.size() < 2)
             continue;
-        QMenu* Sub = FPopupMenuLng->addMenu(Group.Name);
-        AddItem(Sub, Group.Name, Group.Primary);
-        Sub->addSeparator();
-        for (const int Id : Group.Ids)
-            if (Id != Group.Primary)
-                AddItem(Sub, LanguageIdDisplayName(Id), Id);
+        QMenu* sub = FPopupMenuLng->addMenu(group.Name);
+        addItem(sub, group.Name, group.Primary);
+        sub->addSeparator();
+        for (const int id : group.Ids)
+            if (id != group.Primary)
+                addItem(sub, LanguageIdDisplayName(id), id);
     }
-    QMenu* Others = FPopupMenuLng->addMenu(QStringLiteral("+"));
-    for (const TGroup& Group : Groups)
-        if (Group.Ids.size() == 1)
-            AddItem(Others, LanguageIdDisplayName(Group.Ids.front()), Group.Ids.front());
+    QMenu* others = FPopupMenuLng->addMenu(QStringLiteral("+"));
+    for (const TGroup& group : groups)
+        if (group.Ids.size() == 1)
+            addItem(others, LanguageIdDisplayName(group.Ids.front()), group.Ids.front());
 }
 
 void TLanguageManager::RefreshLanguageList() {
-    for (const TLanguage& Language : FLanguages)
-        Language.Item->setEnabled(true);
+    for (const TLanguage& language : FLanguages)
+        language.Item->setEnabled(true);
     FComboBox->clear();
     FPaths.clear();
     FComboBox->addItem(InternalName);
     FPaths += QCoreApplication::applicationFilePath();
     {
-        TWaitCursor Wait;
-        std::set<int> Listed;
-        for (const QString& Folder : FFolders) {
-            const QFileInfoList Files = QDir(Folder).entryInfoList(
+        TWaitCursor wait;
+        std::set<int> listed;
+        for (const QString& folder : FFolders) {
+            const QFileInfoList files = QDir(folder).entryInfoList(
                 {QStringLiteral("*")}, QDir::Files | QDir::Hidden, QDir::Name);
-            for (const QFileInfo& File : Files) {
-                if (File.isDir() ||
-                    File.suffix().compare(QLatin1String("lng"), Qt::CaseInsensitive) != 0)
+            for (const QFileInfo& file : files) {
+                if (file.isDir() ||
+                    file.suffix().compare(QLatin1String("lng"), Qt::CaseInsensitive) != 0)
                     continue;
-                const int Index = LanguageIndexOf(IdOfFileName(File.fileName()));
+                const int index = LanguageIndexOf(IdOfFileName(file.fileName()));
                 // A language found in an earlier folder hides the same one further on.
-                if (Index < 0 || !Listed.insert(FLanguages[Index].Id).second)
+                if (index < 0 || !listed.insert(FLanguages[index].Id).second)
                     continue;
-                FLanguages[Index].Item->setEnabled(false);
-                FComboBox->addItem(FLanguages[Index].Name);
-                FPaths += File.absoluteFilePath();
+                FLanguages[index].Item->setEnabled(false);
+                FComboBox->addItem(FLanguages[index].Name);
+                FPaths += file.absoluteFilePath();
             }
         }
     }
-    int Selected = -1;
-    const QString Active = FMainWindow.LanguageName();
-    for (int I = 0; I < FComboBox->count(); ++I)
-        if (FComboBox->itemText(I).compare(Active, Qt::CaseInsensitive) == 0) {
-            Selected = I;
+    int selected = -1;
+    const QString active = FMainWindow.LanguageName();
+    for (int i = 0; i < FComboBox->count(); ++i)
+        if (FComboBox->itemText(i).compare(active, Qt::CaseInsensitive) == 0) {
+            selected = i;
             break;
         }
-    FComboBox->setCurrentIndex(Selected);
+    FComboBox->setCurrentIndex(selected);
     comboBoxLanguageChange();
 }
 
@@ -226,8 +226,8 @@ int TLanguageManager::SelectedIndex() const {
 }
 
 QString TLanguageManager::SelectedPath() const {
-    const int Index = SelectedIndex();
-    return Index >= 0 && Index < FPaths.size() ? FPaths[Index] : QString();
+    const int index = SelectedIndex();
+    return index >= 0 && index < FPaths.size() ? FPaths[index] : QString();
 }
 
 void TLanguageManager::SelectIndex(int Index) {
@@ -236,32 +236,32 @@ void TLanguageManager::SelectIndex(int Index) {
 }
 
 void TLanguageManager::comboBoxLanguageChange() {
-    const int Index = FComboBox->currentIndex();
-    if (Index < 0 || Index >= FPaths.size()) {
+    const int index = FComboBox->currentIndex();
+    if (index < 0 || index >= FPaths.size()) {
         FLink->setText(QString());
         FLink->setToolTip(QString());
         if (OnUpdateButtons)
             OnUpdateButtons();
         return;
     }
-    FLink->setEnabled(Index != 0);
-    bool Success = true;
-    if (Index == 0) {
+    FLink->setEnabled(index != 0);
+    bool success = true;
+    if (index == 0) {
         FLoadedFile.clear();
         FMainWindow.ApplyInternalTexts();
     } else {
-        Success = LoadLanguage(IdOfFileName(QFileInfo(FPaths[Index]).fileName()), false, false);
+        success = LoadLanguage(IdOfFileName(QFileInfo(FPaths[index]).fileName()), false, false);
     }
-    if (Success) {
-        const QString Name = QFileInfo(FPaths[Index]).fileName();
-        FLink->setText(Name);
-        QString Hint = FMainWindow.Text(LanguageSection, QStringLiteral("Edit"));
-        if (FLink->fontMetrics().horizontalAdvance(Name) > FLink->width())
-            Hint = QStringLiteral("%1: %2").arg(Hint, Name);
-        const QString Credit = FMainWindow.CreditText();
-        if (!Credit.isEmpty())
-            Hint += u'\n' + Credit;
-        FLink->setToolTip(Hint);
+    if (success) {
+        const QString name = QFileInfo(FPaths[index]).fileName();
+        FLink->setText(name);
+        QString hint = FMainWindow.Text(LanguageSection, QStringLiteral("Edit"));
+        if (FLink->fontMetrics().horizontalAdvance(name) > FLink->width())
+            hint = QStringLiteral("%1: %2").arg(hint, name);
+        const QString credit = FMainWindow.CreditText();
+        if (!credit.isEmpty())
+            hint += u'\n' + credit;
+        FLink->setToolTip(hint);
         if (OnUpdateButtons)
             OnUpdateButtons();
     } else {
@@ -271,51 +271,51 @@ void TLanguageManager::comboBoxLanguageChange() {
 }
 
 bool TLanguageManager::LoadLanguage(int Id, bool Quiet, bool Force) {
-    const QString FileName = LanguageFileName(Id);
-    const int Index = LanguageIndexOf(Id);
-    if (!Force && FileName == FLoadedFile)
+    const QString fileName = LanguageFileName(Id);
+    const int index = LanguageIndexOf(Id);
+    if (!Force && fileName == FLoadedFile)
         return true;
-    const QString FileText = FMainWindow.Text(LanguageSection, QStringLiteral("LanguageFile"));
-    if (Index < 0) {
+    const QString fileText = FMainWindow.Text(LanguageSection, QStringLiteral("LanguageFile"));
+    if (index < 0) {
         if (!Quiet)
-            ShowInformation({FileText,
+            ShowInformation({fileText,
                              QString::asprintf("%s: %.6x", SystemMessage(87).toUtf8().constData(),
                                                static_cast<unsigned>(Id)),
-                             FileName});
+                             fileName});
         return false;
     }
-    if (!IsExistingFile(FileName)) {
+    if (!IsExistingFile(fileName)) {
         if (!Quiet) {
-            ShowInformation({FileText, SystemMessage(2), FileName});
+            ShowInformation({fileText, SystemMessage(2), fileName});
             RefreshLanguageList();
         }
         return false;
     }
     // A language file is a few kilobytes; anything this large is something else, and reading
     // it key by key would take long.
-    if (QFileInfo(FileName).size() > MaxLanguageFileSize) {
+    if (QFileInfo(fileName).size() > MaxLanguageFileSize) {
         if (!Quiet)
-            ShowInformation({FileText, SystemMessage(13), FileName});
+            ShowInformation({fileText, SystemMessage(13), fileName});
         return false;
     }
-    ApplyFile(FileName);
-    FMainWindow.SetLanguage(Id, FLanguages[Index].Name, false);
-    FLoadedFile = FileName;
+    ApplyFile(fileName);
+    FMainWindow.SetLanguage(Id, FLanguages[index].Name, false);
+    FLoadedFile = fileName;
     SelectCatalogue(CatalogueIndexForPrimaryLanguage(PrimaryLanguageOf(Id)));
     return true;
 }
 
 void TLanguageManager::ApplyFile(const QString& FileName) {
-    const TIniFile Ini(FileName);
+    const TIniFile ini(FileName);
     FMainWindow.SetCreditText(
-        Ini.ReadString(QStringLiteral("Main"), QStringLiteral("Credits"), QString()).trimmed());
-    for (const TCatalogueEntry& Entry : TextCatalogue()) {
-        const QString Section = QString::fromLatin1(Entry.Section);
-        const QString Key = QString::fromLatin1(Entry.Key);
-        QString Value = Ini.ReadString(Section, Key, FMainWindow.Text(Section, Key)).trimmed();
-        if (IsGroupCaption(Entry))
-            Value = u' ' + Value + u' ';
-        FMainWindow.SetText(Section, Key, Value);
+        ini.ReadString(QStringLiteral("Main"), QStringLiteral("Credits"), QString()).trimmed());
+    for (const TCatalogueEntry& entry : TextCatalogue()) {
+        const QString section = QString::fromLatin1(entry.Section);
+        const QString key = QString::fromLatin1(entry.Key);
+        QString value = ini.ReadString(section, key, FMainWindow.Text(section, key)).trimmed();
+        if (IsGroupCaption(entry))
+            value = u' ' + value + u' ';
+        FMainWindow.SetText(section, key, value);
     }
 }
 
@@ -327,10 +327,10 @@ void TLanguageManager::ChooseStartLanguage(int LanguageId, bool Internal,
     } else {
         // A settings file without a language of its own names the user's language: without a
         // file for it, the built-in texts serve without a word.
-        const bool OwnLanguageMissing =
+        const bool ownLanguageMissing =
             LanguageId == UserDefaultLanguageId() && !IsExistingFile(LanguageFileName(LanguageId));
-        const bool Quiet = !SettingsFileExisted || OwnLanguageMissing;
-        if (!LoadLanguage(LanguageId, Quiet, false) &&
+        const bool quiet = !SettingsFileExisted || ownLanguageMissing;
+        if (!LoadLanguage(LanguageId, quiet, false) &&
             !LoadLanguage(PrimaryLanguageOf(LanguageId), true, false)) {
             FLoadedFile.clear();
             FMainWindow.ApplyInternalTexts();
@@ -348,69 +348,69 @@ void TLanguageManager::btnLngClick() {
 void TLanguageManager::CreateLanguageFile(int LanguageIndex) {
     if (LanguageIndex < 0 || LanguageIndex >= static_cast<int>(FLanguages.size()))
         return;
-    const int Id = FLanguages[LanguageIndex].Id;
-    const QString Name = StripAccel(FLanguages[LanguageIndex].Name);
-    if (IsExistingFile(LanguageFileName(Id))) {
+    const int id = FLanguages[LanguageIndex].Id;
+    const QString name = StripAccel(FLanguages[LanguageIndex].Name);
+    if (IsExistingFile(LanguageFileName(id))) {
         RefreshLanguageList();
         MessageBeep();
         return;
     }
     // A new file goes to the first folder the program may write.
-    QString FileName;
-    for (const QString& Folder : FFolders)
-        if (QDir().mkpath(Folder) && QFileInfo(Folder).isWritable()) {
-            FileName = QDir(Folder).filePath(LanguageFileBaseName(Id));
+    QString fileName;
+    for (const QString& folder : FFolders)
+        if (QDir().mkpath(folder) && QFileInfo(folder).isWritable()) {
+            fileName = QDir(folder).filePath(LanguageFileBaseName(id));
             break;
         }
-    if (FileName.isEmpty())
-        FileName = LanguageFileName(Id);
+    if (fileName.isEmpty())
+        fileName = LanguageFileName(id);
 
-    const auto Text = [this](const char* Key) {
+    const auto text = [this](const char* Key) {
         return FMainWindow.Text(LanguageSection, QString::fromLatin1(Key));
     };
-    const QStringList Lines{
-        QStringLiteral("%1 '%2'").arg(Text("OnCreate"), Name),
+    const QStringList lines{
+        QStringLiteral("%1 '%2'").arg(text("OnCreate"), name),
         QStringLiteral("%1 '%2'%3")
-            .arg(Text("BasedOn"), FMainWindow.LanguageName(), Text("QuestionMark")),
+            .arg(text("BasedOn"), FMainWindow.LanguageName(), text("QuestionMark")),
         QString(),
-        QStringLiteral("(%1: %2)").arg(Text("LanguageFile"), FileName),
+        QStringLiteral("(%1: %2)").arg(text("LanguageFile"), fileName),
         QString(),
-        Text("SendIt"),
+        text("SendIt"),
     };
-    if (!AskYesNo(Lines, FMainWindow.ApplicationTitle(), false, true))
+    if (!AskYesNo(lines, FMainWindow.ApplicationTitle(), false, true))
         return;
-    if (!PrepareFileForWrite(FileName))
+    if (!PrepareFileForWrite(fileName))
         return;
     try {
-        WriteLanguageFile(FileName, Name, Id);
-    } catch (const EIniFileException& Error) {
-        ShowError({QString::fromStdString(Error.Message())});
+        WriteLanguageFile(fileName, name, id);
+    } catch (const EIniFileException& error) {
+        ShowError({QString::fromStdString(error.Message())});
         return;
     }
     RefreshLanguageList();
-    LoadLanguage(Id, false, true);
-    EditLanguageFile(FileName);
+    LoadLanguage(id, false, true);
+    EditLanguageFile(fileName);
 }
 
 void TLanguageManager::WriteLanguageFile(const QString& FileName, const QString& Name, int Id) {
-    const TRegisteredOwner Owner = GetRegisteredOwner();
-    QString Names = QStringLiteral("?");
-    if (Owner.Success) {
-        Names = Owner.Owner;
-        if (!Owner.Organization.isEmpty())
-            Names = Names.isEmpty() ? Owner.Organization
-                                    : Names + QStringLiteral(" (%1)").arg(Owner.Organization);
+    const TRegisteredOwner owner = GetRegisteredOwner();
+    QString names = QStringLiteral("?");
+    if (owner.Success) {
+        names = owner.Owner;
+        if (!owner.Organization.isEmpty())
+            names = names.isEmpty() ? owner.Organization
+                                    : names + QStringLiteral(" (%1)").arg(owner.Organization);
     }
-    TIniFile Ini(FileName);
-    const QString Main = QStringLiteral("Main");
-    Ini.WriteString(Main, QStringLiteral("Credits"),
-                    Names + u' ' + QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")));
-    Ini.WriteString(Main, QStringLiteral("Language"), Name);
-    Ini.WriteInteger(Main, QStringLiteral("ID"), Id);
-    for (const TCatalogueEntry& Entry : TextCatalogue()) {
-        const QString Section = QString::fromLatin1(Entry.Section);
-        const QString Key = QString::fromLatin1(Entry.Key);
-        Ini.WriteString(Section, Key, FMainWindow.Text(Section, Key));
+    TIniFile ini(FileName);
+    const QString main = QStringLiteral("Main");
+    ini.WriteString(main, QStringLiteral("Credits"),
+                    names + u' ' + QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")));
+    ini.WriteString(main, QStringLiteral("Language"), Name);
+    ini.WriteInteger(main, QStringLiteral("ID"), Id);
+    for (const TCatalogueEntry& entry : TextCatalogue()) {
+        const QString section = QString::fromLatin1(entry.Section);
+        const QString key = QString::fromLatin1(entry.Key);
+        ini.WriteString(section, key, FMainWindow.Text(section, key));
     }
 }
 
@@ -427,18 +427,18 @@ void TLanguageManager::EditLanguageFile(const QString& Path) {
         MessageBeep();
         return;
     }
-    const QString FileText = FMainWindow.Text(LanguageSection, QStringLiteral("LanguageFile"));
-    const QString Caption = FMainWindow.Text(LanguageSection, QStringLiteral("Edit"));
+    const QString fileText = FMainWindow.Text(LanguageSection, QStringLiteral("LanguageFile"));
+    const QString caption = FMainWindow.Text(LanguageSection, QStringLiteral("Edit"));
     if (!IsExistingFile(Path)) {
-        ShowInformation({FileText, SystemMessage(2), Path}, Caption);
+        ShowInformation({fileText, SystemMessage(2), Path}, caption);
         return;
     }
     if (OnOpenEditor && OnOpenEditor(Path))
         return;
     ShowInformation(
-        {FileText, SystemMessage(1155),
+        {fileText, SystemMessage(1155),
          QStringLiteral("%1 (%2; %3)").arg(Path, QStringLiteral(".ini"), QStringLiteral(".txt"))},
-        Caption);
+        caption);
 }
 
 bool TLanguageManager::OpenInEditor(const QString& Path) {

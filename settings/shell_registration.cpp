@@ -11,10 +11,10 @@ QString ShellKey(const QString& FileClass) {
 } // namespace
 
 int VerbKind(const QString& Verb) {
-    static const char* const Kinds[] = {"New", "Open", "Print", "PrintTo", "Show"};
-    for (int I = 0; I < 5; ++I)
-        if (Verb.compare(QLatin1String(Kinds[I]), Qt::CaseInsensitive) == 0)
-            return I + 1;
+    static const char* const kinds[] = {"New", "Open", "Print", "PrintTo", "Show"};
+    for (int i = 0; i < 5; ++i)
+        if (Verb.compare(QLatin1String(kinds[i]), Qt::CaseInsensitive) == 0)
+            return i + 1;
     return 0;
 }
 
@@ -59,30 +59,30 @@ void TExtensionItem::ReadVerbs() {
     if (ExtensionState != ksRead || ClassState == ksNoClass)
         return;
     Verbs.clear();
-    const QString Shell = ShellKey(FileClass);
-    if (!FRegistry.KeyExists(Shell))
+    const QString shell = ShellKey(FileClass);
+    if (!FRegistry.KeyExists(shell))
         return;
-    for (const QString& Name : FRegistry.SubKeyNames(Shell)) {
-        const QString Key = Shell + u'\\' + Name;
-        const QString CommandKey = Key + QStringLiteral("\\Command");
-        if (!FRegistry.CanReadKey(Key) || !FRegistry.CanReadKey(CommandKey))
+    for (const QString& name : FRegistry.SubKeyNames(shell)) {
+        const QString key = shell + u'\\' + name;
+        const QString commandKey = key + QStringLiteral("\\Command");
+        if (!FRegistry.CanReadKey(key) || !FRegistry.CanReadKey(commandKey))
             continue;
-        TExtensionShell Verb;
-        Verb.Verb = Name.trimmed();
-        Verb.DisplayText = FRegistry.ReadDefault(Key);
-        Verb.Caption = Verb.DisplayText.isEmpty() ? Name : Verb.DisplayText;
-        SplitCommandLine(FRegistry.ReadDefault(CommandKey).trimmed(), Verb.Program,
-                         Verb.Parameters);
-        Verb.Kind = VerbKind(Name);
-        Verbs.push_back(Verb);
+        TExtensionShell verb;
+        verb.Verb = name.trimmed();
+        verb.DisplayText = FRegistry.ReadDefault(key);
+        verb.Caption = verb.DisplayText.isEmpty() ? name : verb.DisplayText;
+        SplitCommandLine(FRegistry.ReadDefault(commandKey).trimmed(), verb.Program,
+                         verb.Parameters);
+        verb.Kind = VerbKind(name);
+        Verbs.push_back(verb);
     }
 }
 
 int TExtensionItem::FindOwnVerb(const QString& Verb) {
     ReadVerbs();
-    for (size_t I = 0; I < Verbs.size(); ++I)
-        if (Verbs[I].Verb.compare(Verb.trimmed(), Qt::CaseInsensitive) == 0)
-            return static_cast<int>(I);
+    for (size_t i = 0; i < Verbs.size(); ++i)
+        if (Verbs[i].Verb.compare(Verb.trimmed(), Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -90,71 +90,71 @@ bool TExtensionItem::AddVerb(const QString& Verb, const QString& Caption, const 
                              const QString& Program) {
     Refresh();
     if (ExtensionState == ksMissing || ClassState == ksNoClass) {
-        const QString Class =
+        const QString className =
             FileClass.isEmpty() ? Extension.mid(1) + QStringLiteral("File") : FileClass;
-        FRegistry.WriteDefault(Extension, Class);
+        FRegistry.WriteDefault(Extension, className);
         Refresh();
     }
     if (ExtensionState == ksMissing || ClassState == ksNoClass)
         return false;
-    TExtensionShell Shell;
-    Shell.Verb = Verb.trimmed();
-    Shell.Caption = Caption.trimmed();
-    Shell.DisplayText = Caption;
-    Shell.Kind = VerbKind(Shell.Verb);
-    Shell.Program = Program;
-    Shell.Parameters = Parameters;
-    Verbs.push_back(Shell);
+    TExtensionShell shell;
+    shell.Verb = Verb.trimmed();
+    shell.Caption = Caption.trimmed();
+    shell.DisplayText = Caption;
+    shell.Kind = VerbKind(shell.Verb);
+    shell.Program = Program;
+    shell.Parameters = Parameters;
+    Verbs.push_back(shell);
     return WriteVerb(static_cast<int>(Verbs.size()) - 1);
 }
 
 bool TExtensionItem::WriteVerb(int Index) {
     if (Index < 0 || Index >= static_cast<int>(Verbs.size()))
         return false;
-    const TExtensionShell& Verb = Verbs[static_cast<size_t>(Index)];
-    const QString Key = VerbKey(Verb.Verb);
-    if (!FRegistry.WriteDefault(Key, Verb.DisplayText))
+    const TExtensionShell& verb = Verbs[static_cast<size_t>(Index)];
+    const QString key = VerbKey(verb.Verb);
+    if (!FRegistry.WriteDefault(key, verb.DisplayText))
         return false;
     return FRegistry.WriteDefault(
-        Key + QStringLiteral("\\Command"),
-        (QuoteCommandLineProgram(Verb.Program) + u' ' + Verb.Parameters).trimmed());
+        key + QStringLiteral("\\Command"),
+        (QuoteCommandLineProgram(verb.Program) + u' ' + verb.Parameters).trimmed());
 }
 
 bool TExtensionItem::DeleteVerb(int Index) {
     if (Index < 0 || Index >= static_cast<int>(Verbs.size()))
         return false;
-    const QString Key = VerbKey(Verbs[static_cast<size_t>(Index)].Verb);
-    if (FRegistry.KeyExists(Key) && !FRegistry.DeleteKey(Key))
+    const QString key = VerbKey(Verbs[static_cast<size_t>(Index)].Verb);
+    if (FRegistry.KeyExists(key) && !FRegistry.DeleteKey(key))
         return false;
     Verbs.erase(Verbs.begin() + Index);
     return true;
 }
 
 bool ManageShellVerb(TRegistry& Registry, int Mode, const TShellContexMenu& Menu, bool FixedClass) {
-    TExtensionItem Item(Registry, Menu.Extension, FixedClass);
-    if (Item.FileClass.isEmpty() && !FixedClass)
-        Item.FileClass = Menu.DefaultClass;
-    const int Index = Item.FindOwnVerb(Menu.Verb);
+    TExtensionItem item(Registry, Menu.Extension, FixedClass);
+    if (item.FileClass.isEmpty() && !FixedClass)
+        item.FileClass = Menu.DefaultClass;
+    const int index = item.FindOwnVerb(Menu.Verb);
     switch (Mode) {
     case svmQuery:
-        return Index != -1;
+        return index != -1;
     case svmRegister: {
-        if (Index == -1)
-            return Item.AddVerb(Menu.Verb, Menu.Caption, Menu.Parameters, Menu.Program);
-        TExtensionShell& Verb = Item.Verbs[static_cast<size_t>(Index)];
+        if (index == -1)
+            return item.AddVerb(Menu.Verb, Menu.Caption, Menu.Parameters, Menu.Program);
+        TExtensionShell& verb = item.Verbs[static_cast<size_t>(index)];
         // Paths differ by case on this system; the texts compare as the shell compares them.
-        if (Verb.Program == Menu.Program &&
-            Verb.Parameters.compare(Menu.Parameters, Qt::CaseInsensitive) == 0 &&
-            Verb.Caption.compare(Menu.Caption, Qt::CaseInsensitive) == 0)
+        if (verb.Program == Menu.Program &&
+            verb.Parameters.compare(Menu.Parameters, Qt::CaseInsensitive) == 0 &&
+            verb.Caption.compare(Menu.Caption, Qt::CaseInsensitive) == 0)
             return true;
-        Verb.Program = Menu.Program;
-        Verb.Parameters = Menu.Parameters;
-        Verb.Caption = Menu.Caption;
-        Verb.DisplayText = Menu.Caption;
-        return Item.WriteVerb(Index);
+        verb.Program = Menu.Program;
+        verb.Parameters = Menu.Parameters;
+        verb.Caption = Menu.Caption;
+        verb.DisplayText = Menu.Caption;
+        return item.WriteVerb(index);
     }
     case svmUnregister:
-        return Index == -1 || Item.DeleteVerb(Index);
+        return index == -1 || item.DeleteVerb(index);
     default:
         return false;
     }

@@ -95,10 +95,10 @@ std::span<const TCatalogueEntry> TextCatalogue() {
 }
 
 const TCatalogueEntry* FindCatalogueEntry(const QString& Section, const QString& Key) {
-    for (const TCatalogueEntry& Entry : Catalogue) {
-        if (Section.compare(QLatin1String(Entry.Section), Qt::CaseInsensitive) == 0 &&
-            Key.compare(QLatin1String(Entry.Key), Qt::CaseInsensitive) == 0)
-            return &Entry;
+    for (const TCatalogueEntry& entry : Catalogue) {
+        if (Section.compare(QLatin1String(entry.Section), Qt::CaseInsensitive) == 0 &&
+            Key.compare(QLatin1String(entry.Key), Qt::CaseInsensitive) == 0)
+            return &entry;
     }
     return nullptr;
 }

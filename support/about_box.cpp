@@ -33,77 +33,77 @@ constexpr int ButtonRowHeight = 34;
 constexpr int MinContactWidth = 120;
 
 QIcon ProgramIcon() {
-    const QString Resource = QStringLiteral(":/icons/pelo.svg");
-    if (QFile::exists(Resource))
-        return QIcon(Resource);
+    const QString resource = QStringLiteral(":/icons/pelo.svg");
+    if (QFile::exists(resource))
+        return QIcon(resource);
     return QApplication::windowIcon();
 }
 
 // The maker's logo: its initial on a rounded square.
 QPixmap MakerLogo(const QFont& Font, qreal Ratio) {
-    QPixmap Logo(QSize(LogoSize, LogoSize) * Ratio);
-    Logo.setDevicePixelRatio(Ratio);
-    Logo.fill(Qt::transparent);
-    QPainter Painter(&Logo);
-    Painter.setRenderHint(QPainter::Antialiasing);
-    Painter.setBrush(QColor(0x2a, 0x5d, 0x8f));
-    Painter.setPen(Qt::NoPen);
-    Painter.drawRoundedRect(QRectF(2, 2, LogoSize - 4, LogoSize - 4), 10, 10);
-    QFont Big = Font;
-    Big.setBold(true);
-    Big.setPixelSize(34);
-    Painter.setFont(Big);
-    Painter.setPen(Qt::white);
-    Painter.drawText(QRectF(0, 0, LogoSize, LogoSize), Qt::AlignCenter,
+    QPixmap logo(QSize(LogoSize, LogoSize) * Ratio);
+    logo.setDevicePixelRatio(Ratio);
+    logo.fill(Qt::transparent);
+    QPainter painter(&logo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0x2a, 0x5d, 0x8f));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(2, 2, LogoSize - 4, LogoSize - 4), 10, 10);
+    QFont big = Font;
+    big.setBold(true);
+    big.setPixelSize(34);
+    painter.setFont(big);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(0, 0, LogoSize, LogoSize), Qt::AlignCenter,
                      QString(QLatin1Char(MakerName[0])));
-    return Logo;
+    return logo;
 }
 
 QPlainTextEdit* NewMemo(QWidget* Parent) {
-    auto* Memo = new QPlainTextEdit(Parent);
-    Memo->setReadOnly(true);
-    Memo->setFrameShape(QFrame::NoFrame);
-    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo->document()->setDocumentMargin(1);
-    QPalette Palette = Memo->palette();
-    Palette.setColor(QPalette::Base, Palette.color(QPalette::Button));
-    Memo->setPalette(Palette);
-    Memo->viewport()->setCursor(Qt::ArrowCursor);
-    return Memo;
+    auto* memo = new QPlainTextEdit(Parent);
+    memo->setReadOnly(true);
+    memo->setFrameShape(QFrame::NoFrame);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->document()->setDocumentMargin(1);
+    QPalette palette = memo->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    memo->setPalette(palette);
+    memo->viewport()->setCursor(Qt::ArrowCursor);
+    return memo;
 }
 
 // The window's own font with every property set, so that parts inside the bold group boxes do
 // not inherit the groups' font.
 QFont PlainFont(const QFont& Base) {
-    QFont Font = Base;
-    Font.setBold(false);
-    Font.setItalic(false);
+    QFont font = Base;
+    font.setBold(false);
+    font.setItalic(false);
     if (Base.pixelSize() > 0)
-        Font.setPixelSize(Base.pixelSize());
+        font.setPixelSize(Base.pixelSize());
     else
-        Font.setPointSizeF(Base.pointSizeF());
-    Font.setFamilies(Base.families().isEmpty() ? QStringList{Base.family()} : Base.families());
-    return Font;
+        font.setPointSizeF(Base.pointSizeF());
+    font.setFamilies(Base.families().isEmpty() ? QStringList{Base.family()} : Base.families());
+    return font;
 }
 
 QFont GroupFont(const QFont& Base) {
-    QFont Font = Base;
-    Font.setBold(true);
-    Font.setPixelSize(15);
-    return Font;
+    QFont font = Base;
+    font.setBold(true);
+    font.setPixelSize(15);
+    return font;
 }
 
 // Height of Text wrapped in a memo Width pixels wide.
 int WrappedHeight(const QPlainTextEdit* Memo, int Width, const QString& Text) {
-    const int Margin = static_cast<int>(2 * Memo->document()->documentMargin());
-    const QFontMetrics Metrics(Memo->font());
-    return Metrics
-               .boundingRect(QRect(0, 0, std::max(Width - Margin, 1), 1000000), Qt::TextWordWrap,
+    const int margin = static_cast<int>(2 * Memo->document()->documentMargin());
+    const QFontMetrics metrics(Memo->font());
+    return metrics
+               .boundingRect(QRect(0, 0, std::max(Width - margin, 1), 1000000), Qt::TextWordWrap,
                              Text)
                .height() +
-           Margin;
+           margin;
 }
 
 } // namespace
@@ -124,10 +124,10 @@ TKX_FormAbout::TKX_FormAbout(QWidget* Parent) : QDialog(Parent) {
     Label_Ap_Copyright->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Memo_AP_Info = NewMemo(GB_Application);
     Memo_AP_Info->setFocusPolicy(Qt::NoFocus);
-    for (QWidget* Part :
+    for (QWidget* part :
          {static_cast<QWidget*>(Label_Ap_Version), static_cast<QWidget*>(Label_Ap_Copyright),
           static_cast<QWidget*>(Memo_AP_Info)})
-        Part->setFont(PlainFont(font()));
+        part->setFont(PlainFont(font()));
 
     GB_Maker = new QGroupBox(PanelOuter);
     GB_Maker->setFont(GroupFont(font()));
@@ -138,17 +138,17 @@ TKX_FormAbout::TKX_FormAbout(QWidget* Parent) : QDialog(Parent) {
     Label_Fax = new QLabel(GB_Maker);
     lklContactEMail = new TKX_LinkLabel(GB_Maker);
     lklContactWWW = new TKX_LinkLabel(GB_Maker);
-    for (TKX_LinkLabel* Link : {lklContactEMail, lklContactWWW}) {
-        Link->SetColorEnabled(palette().color(QPalette::WindowText));
-        Link->SetColorDisabled(Qt::gray);
-        Link->SetColorHot(Qt::blue);
-        Link->SetShowAccelChar(false);
+    for (TKX_LinkLabel* link : {lklContactEMail, lklContactWWW}) {
+        link->SetColorEnabled(palette().color(QPalette::WindowText));
+        link->SetColorDisabled(Qt::gray);
+        link->SetColorHot(Qt::blue);
+        link->SetShowAccelChar(false);
     }
-    for (QWidget* Part :
+    for (QWidget* part :
          {static_cast<QWidget*>(Memo_Address), static_cast<QWidget*>(Label_Telephone),
           static_cast<QWidget*>(Label_Fax), static_cast<QWidget*>(lklContactEMail),
           static_cast<QWidget*>(lklContactWWW)})
-        Part->setFont(PlainFont(font()));
+        part->setFont(PlainFont(font()));
 
     PanelButtons = new QFrame(PanelOuter);
     B_Ok = new QPushButton(QStringLiteral("&Ok"), PanelButtons);
@@ -171,41 +171,41 @@ TKX_FormAbout::TKX_FormAbout(QWidget* Parent) : QDialog(Parent) {
 TKX_FormAbout::~TKX_FormAbout() = default;
 
 QString TKX_FormAbout::MailUrl(const QString& Address, const QString& Subject) {
-    QUrl Url;
-    Url.setScheme(QStringLiteral("mailto"));
-    Url.setPath(Address);
-    QUrlQuery Query;
-    Query.addQueryItem(QStringLiteral("subject"),
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(Address);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"),
                        QString::fromLatin1(QUrl::toPercentEncoding(Subject)));
-    Url.setQuery(Query);
-    return Url.toString(QUrl::FullyEncoded);
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 void TKX_FormAbout::FormCreate() {
-    TWaitCursor Wait;
-    const int Language = CatalogueLanguage();
-    setWindowTitle(Language == clPortuguese || Language == clSpanish ? QStringLiteral("Sobre")
+    TWaitCursor wait;
+    const int language = CatalogueLanguage();
+    setWindowTitle(language == clPortuguese || language == clSpanish ? QStringLiteral("Sobre")
                                                                      : QStringLiteral("About"));
-    const QIcon Icon = ProgramIcon();
-    setWindowIcon(Icon);
-    Img_AP_Icon->setPixmap(Icon.pixmap(QSize(IconSize, IconSize), devicePixelRatio()));
+    const QIcon icon = ProgramIcon();
+    setWindowIcon(icon);
+    Img_AP_Icon->setPixmap(icon.pixmap(QSize(IconSize, IconSize), devicePixelRatio()));
     Img_AP_Icon->setFixedSize(IconSize, IconSize);
     GB_Application->setTitle(u' ' + ApplicationTitle() + u' ');
 
-    QList<TVersionItem> Items{{QStringLiteral("Comments"), QString()},
+    QList<TVersionItem> items{{QStringLiteral("Comments"), QString()},
                               {QStringLiteral("CompanyName"), QString()},
                               {QStringLiteral("LegalCopyright"), QString()},
                               {QStringLiteral("CopyrightYear"), QString()}};
-    const QString Program = QCoreApplication::applicationFilePath();
-    if (ReadVersionStrings(Program, Items)) {
+    const QString program = QCoreApplication::applicationFilePath();
+    if (ReadVersionStrings(program, items)) {
         Label_Ap_Version->setText(CatalogueText(ctVersion) + u' ' + ProgramFileVersion());
-        QString Copyright = Items[2].Value;
-        if (Copyright.isEmpty())
-            Copyright = QStringLiteral("© ") + QString::fromUtf8(MakerName);
-        if (!Items[3].Value.isEmpty())
-            Copyright += u' ' + Items[3].Value;
-        Label_Ap_Copyright->setText(Copyright);
-        Memo_AP_Info->setPlainText(SemicolonsToLines(Items[0].Value).replace(u'\r', u'\n'));
+        QString copyright = items[2].Value;
+        if (copyright.isEmpty())
+            copyright = QStringLiteral("© ") + QString::fromUtf8(MakerName);
+        if (!items[3].Value.isEmpty())
+            copyright += u' ' + items[3].Value;
+        Label_Ap_Copyright->setText(copyright);
+        Memo_AP_Info->setPlainText(SemicolonsToLines(items[0].Value).replace(u'\r', u'\n'));
     }
 
     GB_Maker->setTitle(QString::fromUtf8(MakerCompanyName));
@@ -219,101 +219,101 @@ void TKX_FormAbout::FormCreate() {
 
     LayoutParts();
     // Centred on the screen, not over the window that opens it.
-    const QRect WorkArea = GetWorkArea();
-    if (WorkArea.isValid())
-        move(WorkArea.center() - QPoint(width() / 2, height() / 2));
+    const QRect workArea = GetWorkArea();
+    if (workArea.isValid())
+        move(workArea.center() - QPoint(width() / 2, height() / 2));
 }
 
 void TKX_FormAbout::LayoutParts() {
-    const QFontMetrics TextMetrics(Memo_Address->font());
-    const int Inset = OuterBorder + PanelOuter->frameWidth();
-    const int InnerWidth = ClientWidth - 2 * Inset;
+    const QFontMetrics textMetrics(Memo_Address->font());
+    const int inset = OuterBorder + PanelOuter->frameWidth();
+    const int innerWidth = ClientWidth - 2 * inset;
 
     // Application group: icon column, then the version line over the description.
-    const QMargins AppMargins = GB_Application->contentsMargins();
-    const int IconColumn = IconSize + 2 * PanelBorder;
-    const int RightLeft = AppMargins.left() + IconColumn;
-    const int RightWidth = InnerWidth - RightLeft - AppMargins.right() - PanelBorder;
-    const int VersionLine = QFontMetrics(Label_Ap_Version->font()).height() + 2;
-    const int InfoHeight = WrappedHeight(Memo_AP_Info, RightWidth, Memo_AP_Info->toPlainText()) + 6;
-    const int RightHeight = std::max(InfoHeight + VersionLine, IconSize + PanelBorder);
-    const int AppHeight = AppMargins.top() + RightHeight + AppMargins.bottom() + PanelBorder;
+    const QMargins appMargins = GB_Application->contentsMargins();
+    const int iconColumn = IconSize + 2 * PanelBorder;
+    const int rightLeft = appMargins.left() + iconColumn;
+    const int rightWidth = innerWidth - rightLeft - appMargins.right() - PanelBorder;
+    const int versionLine = QFontMetrics(Label_Ap_Version->font()).height() + 2;
+    const int infoHeight = WrappedHeight(Memo_AP_Info, rightWidth, Memo_AP_Info->toPlainText()) + 6;
+    const int rightHeight = std::max(infoHeight + versionLine, IconSize + PanelBorder);
+    const int appHeight = appMargins.top() + rightHeight + appMargins.bottom() + PanelBorder;
 
     // Maker group: logo column, address, contact column; grows for a long address.
-    const QMargins MakerMargins = GB_Maker->contentsMargins();
-    const int LogoColumn = LogoSize + 2 * PanelBorder;
-    const int AddressLeft = MakerMargins.left() + LogoColumn;
-    int ContactWidth = MinContactWidth;
-    for (const QLabel* Line :
+    const QMargins makerMargins = GB_Maker->contentsMargins();
+    const int logoColumn = LogoSize + 2 * PanelBorder;
+    const int addressLeft = makerMargins.left() + logoColumn;
+    int contactWidth = MinContactWidth;
+    for (const QLabel* line :
          {static_cast<QLabel*>(Label_Telephone), static_cast<QLabel*>(Label_Fax),
           static_cast<QLabel*>(lklContactEMail), static_cast<QLabel*>(lklContactWWW)})
-        if (!Line->text().isEmpty())
-            ContactWidth = std::max(ContactWidth, Line->sizeHint().width() + 2 * PanelBorder);
+        if (!line->text().isEmpty())
+            contactWidth = std::max(contactWidth, line->sizeHint().width() + 2 * PanelBorder);
     // The address keeps at least a third of the group.
-    ContactWidth = std::min(ContactWidth, (InnerWidth - AddressLeft) * 2 / 3);
-    const int AddressWidth =
-        InnerWidth - AddressLeft - ContactWidth - MakerMargins.right() - PanelBorder;
-    int MakerGroupHeight = MakerHeight;
-    const int AddressNeeds =
-        WrappedHeight(Memo_Address, AddressWidth, Memo_Address->toPlainText()) -
-        TextMetrics.height() / 2;
-    int AddressHeight = LogoSize;
-    if (AddressNeeds > LogoSize) {
-        MakerGroupHeight += AddressNeeds - LogoSize;
-        AddressHeight = AddressNeeds;
+    contactWidth = std::min(contactWidth, (innerWidth - addressLeft) * 2 / 3);
+    const int addressWidth =
+        innerWidth - addressLeft - contactWidth - makerMargins.right() - PanelBorder;
+    int makerGroupHeight = MakerHeight;
+    const int addressNeeds =
+        WrappedHeight(Memo_Address, addressWidth, Memo_Address->toPlainText()) -
+        textMetrics.height() / 2;
+    int addressHeight = LogoSize;
+    if (addressNeeds > LogoSize) {
+        makerGroupHeight += addressNeeds - LogoSize;
+        addressHeight = addressNeeds;
     }
     // The group must hold its title and the logo whatever the font.
-    MakerGroupHeight =
-        std::max(MakerGroupHeight, MakerMargins.top() + AddressHeight + MakerMargins.bottom());
+    makerGroupHeight =
+        std::max(makerGroupHeight, makerMargins.top() + addressHeight + makerMargins.bottom());
 
-    const int ClientHeightNeeded = 2 * Inset + AppHeight + MakerGroupHeight + ButtonRowHeight;
-    setFixedSize(ClientWidth, ClientHeightNeeded);
-    PanelOuter->setGeometry(0, 0, ClientWidth, ClientHeightNeeded);
+    const int clientHeightNeeded = 2 * inset + appHeight + makerGroupHeight + ButtonRowHeight;
+    setFixedSize(ClientWidth, clientHeightNeeded);
+    PanelOuter->setGeometry(0, 0, ClientWidth, clientHeightNeeded);
 
-    GB_Application->setGeometry(Inset, Inset, InnerWidth, AppHeight);
-    Img_AP_Icon->move(AppMargins.left() + PanelBorder, AppMargins.top());
-    const int Top = AppMargins.top();
-    Label_Ap_Version->setGeometry(RightLeft, Top, RightWidth / 2, VersionLine);
-    Label_Ap_Copyright->setGeometry(RightLeft + RightWidth / 2, Top, RightWidth - RightWidth / 2,
-                                    VersionLine);
-    Memo_AP_Info->setGeometry(RightLeft, Top + VersionLine, RightWidth, RightHeight - VersionLine);
+    GB_Application->setGeometry(inset, inset, innerWidth, appHeight);
+    Img_AP_Icon->move(appMargins.left() + PanelBorder, appMargins.top());
+    const int top = appMargins.top();
+    Label_Ap_Version->setGeometry(rightLeft, top, rightWidth / 2, versionLine);
+    Label_Ap_Copyright->setGeometry(rightLeft + rightWidth / 2, top, rightWidth - rightWidth / 2,
+                                    versionLine);
+    Memo_AP_Info->setGeometry(rightLeft, top + versionLine, rightWidth, rightHeight - versionLine);
 
-    GB_Maker->setGeometry(Inset, Inset + AppHeight, InnerWidth, MakerGroupHeight);
-    Img_Logo->move(MakerMargins.left() + PanelBorder, MakerMargins.top());
-    Memo_Address->setGeometry(AddressLeft, MakerMargins.top(), AddressWidth, AddressHeight);
-    int ContactTop = MakerMargins.top();
-    const int ContactLeft = AddressLeft + AddressWidth + PanelBorder;
-    for (QLabel* Line :
+    GB_Maker->setGeometry(inset, inset + appHeight, innerWidth, makerGroupHeight);
+    Img_Logo->move(makerMargins.left() + PanelBorder, makerMargins.top());
+    Memo_Address->setGeometry(addressLeft, makerMargins.top(), addressWidth, addressHeight);
+    int contactTop = makerMargins.top();
+    const int contactLeft = addressLeft + addressWidth + PanelBorder;
+    for (QLabel* line :
          {static_cast<QLabel*>(Label_Telephone), static_cast<QLabel*>(Label_Fax),
           static_cast<QLabel*>(lklContactEMail), static_cast<QLabel*>(lklContactWWW)}) {
-        Line->setVisible(!Line->text().isEmpty());
-        if (Line->text().isEmpty())
+        line->setVisible(!line->text().isEmpty());
+        if (line->text().isEmpty())
             continue;
-        const int LineHeight = Line->sizeHint().height();
-        Line->setGeometry(ContactLeft, ContactTop, ContactWidth - PanelBorder, LineHeight);
-        ContactTop += LineHeight + 2;
+        const int lineHeight = line->sizeHint().height();
+        line->setGeometry(contactLeft, contactTop, contactWidth - PanelBorder, lineHeight);
+        contactTop += lineHeight + 2;
     }
 
-    PanelButtons->setGeometry(Inset, Inset + AppHeight + MakerGroupHeight, InnerWidth,
+    PanelButtons->setGeometry(inset, inset + appHeight + makerGroupHeight, innerWidth,
                               ButtonRowHeight);
 }
 
 void TKX_FormAbout::FormShow() {
-    const bool WithInfo = static_cast<bool>(OnInfoClick);
-    B_Info->setVisible(WithInfo);
-    const int RowWidth = PanelButtons->width();
-    const int OkWidth = std::max(B_Ok->sizeHint().width(), 75);
-    const int ButtonHeight = B_Ok->sizeHint().height();
-    const int Top = (ButtonRowHeight - ButtonHeight) / 2;
-    if (!WithInfo) {
-        B_Ok->setGeometry((RowWidth - OkWidth) / 2, Top, OkWidth, ButtonHeight);
+    const bool withInfo = static_cast<bool>(OnInfoClick);
+    B_Info->setVisible(withInfo);
+    const int rowWidth = PanelButtons->width();
+    const int okWidth = std::max(B_Ok->sizeHint().width(), 75);
+    const int buttonHeight = B_Ok->sizeHint().height();
+    const int top = (ButtonRowHeight - buttonHeight) / 2;
+    if (!withInfo) {
+        B_Ok->setGeometry((rowWidth - okWidth) / 2, top, okWidth, buttonHeight);
     } else {
-        const int Gap = PanelBorder;
-        B_Ok->setGeometry(Gap, Top, OkWidth, ButtonHeight);
-        const int InfoWidth = std::max(B_Info->fontMetrics().horizontalAdvance(
+        const int gap = PanelBorder;
+        B_Ok->setGeometry(gap, top, okWidth, buttonHeight);
+        const int infoWidth = std::max(B_Info->fontMetrics().horizontalAdvance(
                                            StripAccel(B_Info->text()) + QStringLiteral("MM")),
-                                       OkWidth);
-        B_Info->setGeometry(Gap + OkWidth + Gap, Top, InfoWidth, ButtonHeight);
+                                       okWidth);
+        B_Info->setGeometry(gap + okWidth + gap, top, infoWidth, buttonHeight);
     }
     B_Ok->setFocus();
 }
@@ -343,7 +343,7 @@ void TKX_FormAbout::keyPressEvent(QKeyEvent* Event) {
 }
 
 void TKX_FormAbout::lklContactEMailClick() {
-    TWaitCursor Wait;
+    TWaitCursor wait;
     // No mail system is asked directly here: the desktop's mail program gets a new message.
     QDesktopServices::openUrl(QUrl(MailUrl(lklContactEMail->text(), ApplicationTitle())));
 }

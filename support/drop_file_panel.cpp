@@ -14,18 +14,18 @@ const QString UriListType = QStringLiteral("text/uri-list");
 // The URLs of a text/uri-list: one a line, lines starting with "#" are comments (RFC 2483).
 // Qt's own reading takes a comment for a URL, which would refuse the whole drop.
 QList<QUrl> UriListUrls(const QByteArray& List) {
-    QByteArray Lines = List;
+    QByteArray lines = List;
     // Some sources end the list with a NUL.
-    if (Lines.endsWith('\0'))
-        Lines.chop(1);
-    QList<QUrl> Urls;
-    for (const QByteArray& Line : Lines.split('\n')) {
-        const QByteArray Entry = Line.trimmed();
-        if (Entry.isEmpty() || Entry.startsWith('#'))
+    if (lines.endsWith('\0'))
+        lines.chop(1);
+    QList<QUrl> urls;
+    for (const QByteArray& line : lines.split('\n')) {
+        const QByteArray entry = line.trimmed();
+        if (entry.isEmpty() || entry.startsWith('#'))
             continue;
-        Urls += QUrl::fromEncoded(Entry);
+        urls += QUrl::fromEncoded(entry);
     }
-    return Urls;
+    return urls;
 }
 
 // The path of a file URL of this machine ("file:///..." or "file://localhost/..."); empty for
@@ -33,11 +33,11 @@ QList<QUrl> UriListUrls(const QByteArray& List) {
 QString LocalPath(const QUrl& Url) {
     if (!Url.isValid() || Url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
         return {};
-    const QString Host = Url.host();
-    if (!Host.isEmpty() && Host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+    const QString host = Url.host();
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
         return {};
-    const QString Path = Url.path(QUrl::FullyDecoded);
-    return Path.startsWith(u'/') ? Path : QString();
+    const QString path = Url.path(QUrl::FullyDecoded);
+    return path.startsWith(u'/') ? path : QString();
 }
 
 } // namespace
@@ -45,18 +45,18 @@ QString LocalPath(const QUrl& Url) {
 QStringList DroppedLocalFiles(const QMimeData* Data) {
     if (!Data)
         return {};
-    const QList<QUrl> Urls =
+    const QList<QUrl> urls =
         Data->hasFormat(UriListType) ? UriListUrls(Data->data(UriListType)) : Data->urls();
-    QStringList Files;
-    for (const QUrl& Url : Urls) {
+    QStringList files;
+    for (const QUrl& url : urls) {
         // Only files of this machine: a drag that carries anything else is refused whole, as
         // the desktop's own file drops are.
-        const QString Path = LocalPath(Url);
-        if (Path.isEmpty())
+        const QString path = LocalPath(url);
+        if (path.isEmpty())
             return {};
-        Files += Path;
+        files += path;
     }
-    return Files;
+    return files;
 }
 
 TKx_PanelDropFile::TKx_PanelDropFile(QWidget* Parent) : QFrame(Parent) {
@@ -87,16 +87,16 @@ void TKx_PanelDropFile::dragMoveEvent(QDragMoveEvent* Event) {
 }
 
 void TKx_PanelDropFile::dropEvent(QDropEvent* Event) {
-    const QStringList Files = DroppedLocalFiles(Event->mimeData());
-    if (!FAccept || Files.isEmpty()) {
+    const QStringList files = DroppedLocalFiles(Event->mimeData());
+    if (!FAccept || files.isEmpty()) {
         Event->ignore();
         return;
     }
     Event->acceptProposedAction();
     if (!OnDropFiles)
         return;
-    TWMDropFiles Msg;
-    Msg.Drop.Files = Files;
-    Msg.Drop.Point = Event->position().toPoint();
-    OnDropFiles(Msg);
+    TWMDropFiles msg;
+    msg.Drop.Files = files;
+    msg.Drop.Point = Event->position().toPoint();
+    OnDropFiles(msg);
 }

@@ -58,35 +58,35 @@ void TKX_LinkLabel::SetHot(bool Value) {
 }
 
 int TKX_LinkLabel::TextFlags() const {
-    int Flags = QStyle::visualAlignment(layoutDirection(), alignment());
+    int flags = QStyle::visualAlignment(layoutDirection(), alignment());
     if (wordWrap())
-        Flags |= Qt::TextWordWrap;
+        flags |= Qt::TextWordWrap;
     if (FShowAccelChar)
-        Flags |= Qt::TextShowMnemonic;
-    return Flags;
+        flags |= Qt::TextShowMnemonic;
+    return flags;
 }
 
 QString TKX_LinkLabel::MeasuredText() const {
     // An empty label keeps the height of a line.
-    const QString Text = text();
-    if (Text.isEmpty() || (FShowAccelChar && Text == QLatin1String("&")))
+    const QString shown = text();
+    if (shown.isEmpty() || (FShowAccelChar && shown == QLatin1String("&")))
         return QStringLiteral(" ");
-    return Text;
+    return shown;
 }
 
 QSize TKX_LinkLabel::sizeHint() const {
-    QFont Font = font();
-    Font.setUnderline(FHot);
-    const QFontMetrics Metrics(Font);
-    const int Extra = 2 * margin();
-    const QMargins Margins = contentsMargins();
-    QRect Bounds(0, 0, 0, 0);
-    if (wordWrap() && width() > Extra + Margins.left() + Margins.right())
-        Bounds = QRect(0, 0, width() - Extra - Margins.left() - Margins.right(), 100000);
-    const QRect Needed =
-        Metrics.boundingRect(Bounds, TextFlags() & ~Qt::AlignVertical_Mask, MeasuredText());
-    return QSize(Needed.width() + Extra + Margins.left() + Margins.right(),
-                 Needed.height() + Extra + Margins.top() + Margins.bottom());
+    QFont labelFont = font();
+    labelFont.setUnderline(FHot);
+    const QFontMetrics metrics(labelFont);
+    const int extra = 2 * margin();
+    const QMargins margins = contentsMargins();
+    QRect bounds(0, 0, 0, 0);
+    if (wordWrap() && width() > extra + margins.left() + margins.right())
+        bounds = QRect(0, 0, width() - extra - margins.left() - margins.right(), 100000);
+    const QRect needed =
+        metrics.boundingRect(bounds, TextFlags() & ~Qt::AlignVertical_Mask, MeasuredText());
+    return QSize(needed.width() + extra + margins.left() + margins.right(),
+                 needed.height() + extra + margins.top() + margins.bottom());
 }
 
 QSize TKX_LinkLabel::minimumSizeHint() const {
@@ -94,15 +94,15 @@ QSize TKX_LinkLabel::minimumSizeHint() const {
 }
 
 void TKX_LinkLabel::paintEvent(QPaintEvent*) {
-    QPainter Painter(this);
-    drawFrame(&Painter);
-    QFont Font = font();
-    Font.setUnderline(FHot);
-    Painter.setFont(Font);
+    QPainter painter(this);
+    drawFrame(&painter);
+    QFont labelFont = font();
+    labelFont.setUnderline(FHot);
+    painter.setFont(labelFont);
     // Flat text in the disabled colour, not the engraved look of a disabled label.
-    Painter.setPen(CurrentColor());
-    const QRect Area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    Painter.drawText(Area, TextFlags(), text());
+    painter.setPen(CurrentColor());
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    painter.drawText(area, TextFlags(), text());
 }
 
 void TKX_LinkLabel::enterEvent(QEnterEvent* Event) {
@@ -135,9 +135,9 @@ void TKX_LinkLabel::mousePressEvent(QMouseEvent* Event) {
 
 void TKX_LinkLabel::mouseReleaseEvent(QMouseEvent* Event) {
     QLabel::mouseReleaseEvent(Event);
-    const bool Click = FPressed && Event->button() == Qt::LeftButton &&
+    const bool click = FPressed && Event->button() == Qt::LeftButton &&
                        rect().contains(Event->position().toPoint());
     FPressed = false;
-    if (Click && isEnabled())
+    if (click && isEnabled())
         emit clicked();
 }

@@ -158,17 +158,17 @@ constexpr TLocaleIdEntry Table[] = {
 };
 
 const TLocaleIdEntry* FindEntry(int Id) {
-    for (const TLocaleIdEntry& Entry : Table)
-        if (Entry.Id == Id)
-            return &Entry;
+    for (const TLocaleIdEntry& entry : Table)
+        if (entry.Id == Id)
+            return &entry;
     return nullptr;
 }
 
 // The first entry of a primary language: the language a primary identifier alone stands for.
 const TLocaleIdEntry* FindPrimary(int Primary) {
-    for (const TLocaleIdEntry& Entry : Table)
-        if (PrimaryLanguageOf(Entry.Id) == Primary)
-            return &Entry;
+    for (const TLocaleIdEntry& entry : Table)
+        if (PrimaryLanguageOf(entry.Id) == Primary)
+            return &entry;
     return nullptr;
 }
 
@@ -183,53 +183,53 @@ std::span<const TLocaleIdEntry> LocaleIdTable() {
 }
 
 std::optional<QLocale> LocaleFromLanguageId(int Id) {
-    if (const TLocaleIdEntry* Entry = FindEntry(Id))
-        return LocaleOf(*Entry);
+    if (const TLocaleIdEntry* entry = FindEntry(Id))
+        return LocaleOf(*entry);
     if (SubLanguageOf(Id) == 0 && Id != 0)
-        if (const TLocaleIdEntry* Entry = FindPrimary(Id))
-            return QLocale(Entry->Language);
+        if (const TLocaleIdEntry* entry = FindPrimary(Id))
+            return QLocale(entry->Language);
     return std::nullopt;
 }
 
 int LanguageIdFromLocale(const QLocale& Locale) {
-    for (const TLocaleIdEntry& Entry : Table) {
-        if (Entry.Language != Locale.language() || Entry.Territory != Locale.territory())
+    for (const TLocaleIdEntry& entry : Table) {
+        if (entry.Language != Locale.language() || entry.Territory != Locale.territory())
             continue;
-        if (Entry.Script != QLocale::AnyScript && Entry.Script != Locale.script())
+        if (entry.Script != QLocale::AnyScript && entry.Script != Locale.script())
             continue;
-        return Entry.Id;
+        return entry.Id;
     }
     return 0;
 }
 
 int UserDefaultLanguageId() {
-    const QLocale User = QLocale::system();
-    if (const int Id = LanguageIdFromLocale(User))
-        return Id;
-    for (const TLocaleIdEntry& Entry : Table)
-        if (Entry.Language == User.language())
-            return PrimaryLanguageOf(Entry.Id);
+    const QLocale user = QLocale::system();
+    if (const int id = LanguageIdFromLocale(user))
+        return id;
+    for (const TLocaleIdEntry& entry : Table)
+        if (entry.Language == user.language())
+            return PrimaryLanguageOf(entry.Id);
     return 0x0409;
 }
 
 QString LanguageIdDisplayName(int Id) {
-    if (const TLocaleIdEntry* Entry = FindEntry(Id)) {
-        QString Name = QLocale::languageToString(Entry->Language);
-        if (Entry->Script != QLocale::AnyScript)
-            Name += QStringLiteral(" (%1, %2)")
-                        .arg(QLocale::territoryToString(Entry->Territory),
-                             QLocale::scriptToString(Entry->Script));
+    if (const TLocaleIdEntry* entry = FindEntry(Id)) {
+        QString name = QLocale::languageToString(entry->Language);
+        if (entry->Script != QLocale::AnyScript)
+            name += QStringLiteral(" (%1, %2)")
+                        .arg(QLocale::territoryToString(entry->Territory),
+                             QLocale::scriptToString(entry->Script));
         else
-            Name += QStringLiteral(" (%1)").arg(QLocale::territoryToString(Entry->Territory));
-        return Name;
+            name += QStringLiteral(" (%1)").arg(QLocale::territoryToString(entry->Territory));
+        return name;
     }
     if (SubLanguageOf(Id) == 0 && Id != 0)
-        if (const TLocaleIdEntry* Entry = FindPrimary(Id))
-            return QLocale::languageToString(Entry->Language);
+        if (const TLocaleIdEntry* entry = FindPrimary(Id))
+            return QLocale::languageToString(entry->Language);
     return QString();
 }
 
 QString LanguageIdNativeName(int Id) {
-    const std::optional<QLocale> Locale = LocaleFromLanguageId(Id);
-    return Locale ? Locale->nativeLanguageName() : QString();
+    const std::optional<QLocale> locale = LocaleFromLanguageId(Id);
+    return locale ? locale->nativeLanguageName() : QString();
 }

@@ -46,8 +46,8 @@ QList<TButton> ButtonsOf(unsigned Flags) {
 }
 
 int DefaultIndexOf(unsigned Flags, qsizetype ButtonCount) {
-    const int Index = static_cast<int>((Flags & MB_DEFMASK) >> 8);
-    return Index < ButtonCount ? Index : 0;
+    const int index = static_cast<int>((Flags & MB_DEFMASK) >> 8);
+    return index < ButtonCount ? index : 0;
 }
 
 QMessageBox::Icon IconOf(unsigned Flags) {
@@ -91,43 +91,43 @@ protected:
 
 int ShowBox(const QStringList& Lines, unsigned Flags, const QString& Caption) {
     // The lines end with CR LF each; the box shows them one per line.
-    QString Text;
-    for (const QString& Line : Lines)
-        Text += Line + QStringLiteral("\r\n");
-    Text = LineBreaksTo(Text, QStringLiteral("\n"));
-    if (Text.endsWith(u'\n'))
-        Text.chop(1);
+    QString text;
+    for (const QString& line : Lines)
+        text += line + QStringLiteral("\r\n");
+    text = LineBreaksTo(text, QStringLiteral("\n"));
+    if (text.endsWith(u'\n'))
+        text.chop(1);
 
-    TMessageBox Box(QApplication::activeWindow());
-    Box.setWindowTitle(Caption);
-    Box.setTextFormat(Qt::PlainText);
-    Box.setText(Text);
-    Box.setIcon(IconOf(Flags));
-    const QList<TButton> Buttons = ButtonsOf(Flags);
-    QList<QAbstractButton*> Widgets;
-    for (const TButton& Button : Buttons)
-        Widgets += Box.addButton(Button.Standard);
-    Box.setDefaultButton(static_cast<QPushButton*>(Widgets[DefaultIndexOf(Flags, Buttons.size())]));
+    TMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(Caption);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(IconOf(Flags));
+    const QList<TButton> buttons = ButtonsOf(Flags);
+    QList<QAbstractButton*> widgets;
+    for (const TButton& button : buttons)
+        widgets += box.addButton(button.Standard);
+    box.setDefaultButton(static_cast<QPushButton*>(widgets[DefaultIndexOf(Flags, buttons.size())]));
     switch (Flags & MB_TYPEMASK) {
     case MB_OKCANCEL:
     case MB_YESNOCANCEL:
     case MB_RETRYCANCEL:
-        Box.FEscape = Box.button(QMessageBox::Cancel);
+        box.FEscape = box.button(QMessageBox::Cancel);
         break;
     case MB_YESNO:
-        Box.FEscape = Box.button(QMessageBox::No);
+        box.FEscape = box.button(QMessageBox::No);
         break;
     case MB_ABORTRETRYIGNORE:
         break;
     default:
-        Box.FEscape = Widgets[0];
+        box.FEscape = widgets[0];
         break;
     }
-    Box.exec();
-    const QAbstractButton* Clicked = Box.clickedButton();
-    for (qsizetype I = 0; I < Widgets.size(); ++I)
-        if (Widgets[I] == Clicked)
-            return Buttons[I].Code;
+    box.exec();
+    const QAbstractButton* clicked = box.clickedButton();
+    for (qsizetype i = 0; i < widgets.size(); ++i)
+        if (widgets[i] == clicked)
+            return buttons[i].Code;
     return IDCANCEL;
 }
 
@@ -135,46 +135,46 @@ int ShowBox(const QStringList& Lines, unsigned Flags, const QString& Caption) {
 // QDateTime's; "mm" right after "h" means minutes. False for an unclosed quote.
 bool StampPattern(const QString& Classic, QString& Pattern) {
     Pattern.clear();
-    bool AfterHour = false;
-    qsizetype I = 0;
-    while (I < Classic.size()) {
-        const QChar C = Classic[I];
-        if (C == u'"' || C == u'\'') {
-            const qsizetype End = Classic.indexOf(C, I + 1);
-            if (End < 0)
+    bool afterHour = false;
+    qsizetype i = 0;
+    while (i < Classic.size()) {
+        const QChar c = Classic[i];
+        if (c == u'"' || c == u'\'') {
+            const qsizetype end = Classic.indexOf(c, i + 1);
+            if (end < 0)
                 return false;
             Pattern += u'\'' +
-                       Classic.mid(I + 1, End - I - 1).replace(u'\'', QStringLiteral("''")) + u'\'';
-            I = End + 1;
+                       Classic.mid(i + 1, end - i - 1).replace(u'\'', QStringLiteral("''")) + u'\'';
+            i = end + 1;
             continue;
         }
-        qsizetype Run = 1;
-        while (I + Run < Classic.size() && Classic[I + Run].toLower() == C.toLower())
-            ++Run;
-        const QChar L = C.toLower();
-        if (L == u'y') {
-            Pattern += Run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
-        } else if (L == u'm') {
-            Pattern += AfterHour ? QString(std::min<qsizetype>(Run, 2), u'm')
-                                 : QString(std::min<qsizetype>(Run, 4), u'M');
-            AfterHour = false;
-        } else if (L == u'd') {
-            Pattern += QString(std::min<qsizetype>(Run, 4), u'd');
-        } else if (L == u'h') {
-            Pattern += QString(std::min<qsizetype>(Run, 2), u'H');
-            AfterHour = true;
-        } else if (L == u'n') {
-            Pattern += QString(std::min<qsizetype>(Run, 2), u'm');
-        } else if (L == u's') {
-            Pattern += QString(std::min<qsizetype>(Run, 2), u's');
-        } else if (L == u'z') {
+        qsizetype run = 1;
+        while (i + run < Classic.size() && Classic[i + run].toLower() == c.toLower())
+            ++run;
+        const QChar l = c.toLower();
+        if (l == u'y') {
+            Pattern += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        } else if (l == u'm') {
+            Pattern += afterHour ? QString(std::min<qsizetype>(run, 2), u'm')
+                                 : QString(std::min<qsizetype>(run, 4), u'M');
+            afterHour = false;
+        } else if (l == u'd') {
+            Pattern += QString(std::min<qsizetype>(run, 4), u'd');
+        } else if (l == u'h') {
+            Pattern += QString(std::min<qsizetype>(run, 2), u'H');
+            afterHour = true;
+        } else if (l == u'n') {
+            Pattern += QString(std::min<qsizetype>(run, 2), u'm');
+        } else if (l == u's') {
+            Pattern += QString(std::min<qsizetype>(run, 2), u's');
+        } else if (l == u'z') {
             Pattern += QStringLiteral("zzz");
-        } else if (C.isLetter()) {
-            Pattern += u'\'' + Classic.mid(I, Run) + u'\'';
+        } else if (c.isLetter()) {
+            Pattern += u'\'' + Classic.mid(i, run) + u'\'';
         } else {
-            Pattern += Classic.mid(I, Run);
+            Pattern += Classic.mid(i, run);
         }
-        I += Run;
+        i += run;
     }
     return true;
 }
@@ -182,26 +182,26 @@ bool StampPattern(const QString& Classic, QString& Pattern) {
 } // namespace
 
 int AutoAnswer(unsigned Flags, QStringList& Lines) {
-    const unsigned Type = Flags & MB_TYPEMASK;
-    if (Type == MB_OK || Type > MB_RETRYCANCEL)
+    const unsigned type = Flags & MB_TYPEMASK;
+    if (type == MB_OK || type > MB_RETRYCANCEL)
         return IDOK;
-    const QList<TButton> Buttons = ButtonsOf(Flags);
-    const TButton& Answer = Buttons[DefaultIndexOf(Flags, Buttons.size())];
+    const QList<TButton> buttons = ButtonsOf(Flags);
+    const TButton& answer = buttons[DefaultIndexOf(Flags, buttons.size())];
     Lines += QStringLiteral("-> \"Auto-%1\" (%2)")
-                 .arg(QString::fromLatin1(Answer.Name), QString::number(Answer.Code));
-    return Answer.Code;
+                 .arg(QString::fromLatin1(answer.Name), QString::number(answer.Code));
+    return answer.Code;
 }
 
 int ShowMessageLines(const QStringList& Lines, unsigned Flags, bool Force, const QString& Caption) {
     if (Force || !MsgLog().Unattended()) {
-        const QString Title = Caption.isEmpty() ? ApplicationTitle() : StripAccel(Caption);
-        return ShowBox(Lines, Flags, Title);
+        const QString title = Caption.isEmpty() ? ApplicationTitle() : StripAccel(Caption);
+        return ShowBox(Lines, Flags, title);
     }
     try {
-        QStringList Logged = Lines;
-        const int Answer = AutoAnswer(Flags, Logged);
-        MsgLog().WriteEntry(Logged, Caption);
-        return Answer;
+        QStringList logged = Lines;
+        const int answer = AutoAnswer(Flags, logged);
+        MsgLog().WriteEntry(logged, Caption);
+        return answer;
     } catch (...) {
         MsgLog().WriteEntry(Lines, Caption);
         return IDOK;
@@ -221,8 +221,8 @@ int ShowWarning(const QStringList& Lines, const QString& Caption, bool Force) {
 }
 
 bool AskYesNo(const QStringList& Lines, const QString& Caption, bool Force, bool YesIsDefault) {
-    const unsigned Flags = MB_ICONQUESTION | MB_YESNO | (YesIsDefault ? 0u : MB_DEFBUTTON2);
-    return ShowMessageLines(Lines, Flags, Force, Caption) == IDYES;
+    const unsigned flags = MB_ICONQUESTION | MB_YESNO | (YesIsDefault ? 0u : MB_DEFBUTTON2);
+    return ShowMessageLines(Lines, flags, Force, Caption) == IDYES;
 }
 
 TKX_MsgLog::TKX_MsgLog()
@@ -232,33 +232,33 @@ TKX_MsgLog::TKX_MsgLog()
 bool TKX_MsgLog::WriteEntry(const QStringList& Lines, const QString& Caption) {
     if (!FUnattended || IsBlank(FLogFileName))
         return false;
-    QFile File(FLogFileName);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Append))
+    QFile file(FLogFileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
 
-    const QDateTime Now = QDateTime::currentDateTime();
-    QString Pattern;
-    QString Stamp;
-    if (StampPattern(FStampFormat, Pattern))
-        Stamp = QLocale().toString(Now, Pattern);
+    const QDateTime now = QDateTime::currentDateTime();
+    QString pattern;
+    QString stamp;
+    if (StampPattern(FStampFormat, pattern))
+        stamp = QLocale().toString(now, pattern);
     else
-        Stamp = QLocale().toString(Now, QLocale::ShortFormat) + QStringLiteral(" [format error: ") +
+        stamp = QLocale().toString(now, QLocale::ShortFormat) + QStringLiteral(" [format error: ") +
                 FStampFormat + u']';
 
-    QStringList Written;
+    QStringList written;
     if (!IsBlank(Caption))
-        Written += StripAccel(Caption);
-    Written += Lines;
-    QByteArray Out;
-    const QString Indent(Stamp.size() + 1, u' ');
-    for (qsizetype I = 0; I < Written.size(); ++I)
-        Out += ((I == 0 ? Stamp + u' ' : Indent) + Written[I] + QStringLiteral("\r\n")).toUtf8();
-    if (Written.isEmpty())
-        Out += (Stamp + QStringLiteral(" \r\n")).toUtf8();
-    return File.write(Out) == Out.size();
+        written += StripAccel(Caption);
+    written += Lines;
+    QByteArray out;
+    const QString indent(stamp.size() + 1, u' ');
+    for (qsizetype i = 0; i < written.size(); ++i)
+        out += ((i == 0 ? stamp + u' ' : indent) + written[i] + QStringLiteral("\r\n")).toUtf8();
+    if (written.isEmpty())
+        out += (stamp + QStringLiteral(" \r\n")).toUtf8();
+    return file.write(out) == out.size();
 }
 
 TKX_MsgLog& MsgLog() {
-    static TKX_MsgLog Log;
-    return Log;
+    static TKX_MsgLog log;
+    return log;
 }

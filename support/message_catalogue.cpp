@@ -59,21 +59,21 @@ struct TCatalogueState {
 // Filled on first use from the user's language, so that every caller sees a filled catalogue
 // whatever the order of static initialisation.
 TCatalogueState& State() {
-    static TCatalogueState State = [] {
-        TCatalogueState Initial;
-        Initial.Index = Initial.FilledIndex = UserCatalogueIndex();
-        return Initial;
+    static TCatalogueState state = [] {
+        TCatalogueState initial;
+        initial.Index = initial.FilledIndex = UserCatalogueIndex();
+        return initial;
     }();
-    return State;
+    return state;
 }
 
 } // namespace
 
 void SelectCatalogue(int Index) {
-    TCatalogueState& Current = State();
-    Current.Index = Index;
+    TCatalogueState& current = State();
+    current.Index = Index;
     if (Index >= 0 && Index <= clEnglish)
-        Current.FilledIndex = Index;
+        current.FilledIndex = Index;
 }
 
 int CatalogueLanguage() {

@@ -86,12 +86,12 @@ int CodeOfErrno(int Errno) {
 
 // The text without trailing blanks and full stops; empty for codes without one.
 QString MessageOf(int Code) {
-    for (const TErrorText& Entry : Texts)
-        if (Entry.Code == Code) {
-            QString Text = QString::fromLatin1(Entry.Text);
-            while (!Text.isEmpty() && (Text.back() == u' ' || Text.back() == u'.'))
-                Text.chop(1);
-            return Text;
+    for (const TErrorText& entry : Texts)
+        if (entry.Code == Code) {
+            QString text = QString::fromLatin1(entry.Text);
+            while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'.'))
+                text.chop(1);
+            return text;
         }
     return QString();
 }
@@ -113,15 +113,15 @@ QString SystemMessage(int Code) {
 QString SystemErrorText(int Code) {
     if (Code == -1)
         Code = LastSystemError();
-    const QString Message = MessageOf(Code);
+    const QString message = MessageOf(Code);
     if (Code == 0)
-        return Message;
-    const QString Number =
+        return message;
+    const QString number =
         QStringLiteral("[0x%1]").arg(static_cast<uint32_t>(Code), 4, 16, QLatin1Char('0'));
-    if (IsBlank(Message))
-        return Number;
-    QString Result = Message + u' ' + Number;
-    if (!Result.endsWith(u'.'))
-        Result += u'.';
-    return Result;
+    if (IsBlank(message))
+        return number;
+    QString result = message + u' ' + number;
+    if (!result.endsWith(u'.'))
+        result += u'.';
+    return result;
 }

@@ -35,19 +35,19 @@ QString ProgramPath() {
 
 // The extension of a file name: from its last "." within the name part, or empty.
 qsizetype ExtensionStart(const QString& Name) {
-    const qsizetype Dot = Name.lastIndexOf(u'.');
-    const qsizetype Slash = Name.lastIndexOf(u'/');
-    return Dot > Slash ? Dot : -1;
+    const qsizetype dot = Name.lastIndexOf(u'.');
+    const qsizetype slash = Name.lastIndexOf(u'/');
+    return dot > slash ? dot : -1;
 }
 
 QString ChangeFileExt(const QString& Name, const QString& Extension) {
-    const qsizetype Start = ExtensionStart(Name);
-    return (Start < 0 ? Name : Name.left(Start)) + Extension;
+    const qsizetype start = ExtensionStart(Name);
+    return (start < 0 ? Name : Name.left(start)) + Extension;
 }
 
 bool IsFile(const QString& Path) {
-    const QFileInfo Info(Path);
-    return Info.exists() && !Info.isDir();
+    const QFileInfo info(Path);
+    return info.exists() && !info.isDir();
 }
 
 // The first file Name along the current folder and PATH; a name with a folder is looked at
@@ -55,30 +55,30 @@ bool IsFile(const QString& Path) {
 QString SearchAlongPath(const QString& Name) {
     if (Name.contains(u'/'))
         return IsFile(Name) ? QFileInfo(Name).absoluteFilePath() : QString();
-    QStringList Folders{QDir::currentPath()};
-    Folders += GetPathVariable().split(u':');
-    for (QString Folder : Folders) {
-        if (Folder.isEmpty())
-            Folder = QDir::currentPath();
-        const QString Candidate = QDir(Folder).filePath(Name);
-        if (IsFile(Candidate))
-            return QFileInfo(Candidate).absoluteFilePath();
+    QStringList folders{QDir::currentPath()};
+    folders += GetPathVariable().split(u':');
+    for (QString folder : folders) {
+        if (folder.isEmpty())
+            folder = QDir::currentPath();
+        const QString candidate = QDir(folder).filePath(Name);
+        if (IsFile(candidate))
+            return QFileInfo(candidate).absoluteFilePath();
     }
     return QString();
 }
 
 TFileTime FileTimeOfTimespec(const struct statx_timestamp& Time) {
-    const int64_t Ticks = Time.tv_sec * 10000000LL + Time.tv_nsec / 100;
-    return static_cast<TFileTime>(Ticks) + FileTimeEpochOffset;
+    const int64_t ticks = Time.tv_sec * 10000000LL + Time.tv_nsec / 100;
+    return static_cast<TFileTime>(ticks) + FileTimeEpochOffset;
 }
 
 // Read-only as a file manager shows it: no write permission for anyone, or none for this user.
 // The first also holds for root, whom access() lets write anything.
 bool IsReadOnly(const QByteArray& Native) {
-    struct stat Status {};
-    if (::stat(Native.constData(), &Status) != 0)
+    struct stat status {};
+    if (::stat(Native.constData(), &status) != 0)
         return false;
-    return (Status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
            ::access(Native.constData(), W_OK) != 0;
 }
 
@@ -96,57 +96,57 @@ bool IsBlank(const QString& Text) {
 }
 
 QString StripAccel(const QString& Text) {
-    QString Result = Text;
-    const qsizetype Position = Result.indexOf(u'&');
-    if (Position >= 0)
-        Result.remove(Position, 1);
-    return Result;
+    QString result = Text;
+    const qsizetype position = result.indexOf(u'&');
+    if (position >= 0)
+        result.remove(position, 1);
+    return result;
 }
 
 QString ReplaceText(const QString& Text, const QString& Find, const QString& Replacement,
                     int MaxCount) {
     if (Find.isEmpty() || !Text.contains(Find))
         return Text;
-    QString Result;
-    int Count = 0;
-    qsizetype Position = 0;
-    while (Position < Text.size()) {
-        if ((MaxCount == 0 || Count < MaxCount) &&
-            QStringView(Text).mid(Position).startsWith(Find)) {
-            Result += Replacement;
-            Position += Find.size();
-            ++Count;
+    QString result;
+    int count = 0;
+    qsizetype position = 0;
+    while (position < Text.size()) {
+        if ((MaxCount == 0 || count < MaxCount) &&
+            QStringView(Text).mid(position).startsWith(Find)) {
+            result += Replacement;
+            position += Find.size();
+            ++count;
         } else {
-            Result += Text[Position];
-            ++Position;
+            result += Text[position];
+            ++position;
         }
     }
-    return Result;
+    return result;
 }
 
 QString LineBreaksTo(const QString& Text, const QString& Separator) {
-    QString Result = Text;
-    Result.replace(QStringLiteral("\r\n"), Separator);
-    Result.replace(u'\r', Separator);
-    Result.replace(u'\n', Separator);
-    return Result;
+    QString result = Text;
+    result.replace(QStringLiteral("\r\n"), Separator);
+    result.replace(u'\r', Separator);
+    result.replace(u'\n', Separator);
+    return result;
 }
 
 QString SemicolonsToLines(const QString& Text) {
-    QString Result;
-    Result.reserve(Text.size());
-    qsizetype Position = 0;
-    while (Position < Text.size()) {
-        const QChar C = Text[Position++];
-        if (C == u';' && Position < Text.size() && Text[Position] != u';') {
-            Result += u'\r';
-            while (Position < Text.size() && Text[Position] == u' ')
-                ++Position;
+    QString result;
+    result.reserve(Text.size());
+    qsizetype position = 0;
+    while (position < Text.size()) {
+        const QChar c = Text[position++];
+        if (c == u';' && position < Text.size() && Text[position] != u';') {
+            result += u'\r';
+            while (position < Text.size() && Text[position] == u' ')
+                ++position;
         } else {
-            Result += C;
+            result += c;
         }
     }
-    return Result;
+    return result;
 }
 
 bool Contains(const QString& Part, const QString& Text) {
@@ -154,8 +154,8 @@ bool Contains(const QString& Part, const QString& Text) {
 }
 
 bool SameTextNoCase(const QString& A, const QString& B) {
-    const QLocale Locale;
-    return Locale.toLower(A) == Locale.toLower(B);
+    const QLocale locale;
+    return locale.toLower(A) == locale.toLower(B);
 }
 
 QString LeftText(const QString& Text, int N) {
@@ -169,20 +169,20 @@ QString RightText(const QString& Text, int N) {
 std::optional<std::size_t> FindChar(const char* Buffer, char Byte, std::size_t Length) {
     if (!Buffer)
         return std::nullopt;
-    const void* Found = std::memchr(Buffer, static_cast<unsigned char>(Byte), Length);
-    if (!Found)
+    const void* found = std::memchr(Buffer, static_cast<unsigned char>(Byte), Length);
+    if (!found)
         return std::nullopt;
-    return static_cast<std::size_t>(static_cast<const char*>(Found) - Buffer);
+    return static_cast<std::size_t>(static_cast<const char*>(found) - Buffer);
 }
 
 std::size_t BoundedLength(const char* Buffer, std::size_t Maximum) {
     if (!Buffer)
         return 0;
     // Maximum + 1 bytes are looked at, as the buffer holds room for the terminating zero.
-    std::size_t Count = 0;
-    while (Count <= Maximum && Buffer[Count] != '\0')
-        ++Count;
-    return Count;
+    std::size_t count = 0;
+    while (count <= Maximum && Buffer[count] != '\0')
+        ++count;
+    return count;
 }
 
 TFileTime FileTimeFromDateTime(const QDateTime& Time) {
@@ -202,43 +202,43 @@ bool HasWildcards(const QString& Name) {
 }
 
 bool FolderExists(const QString& Path) {
-    struct stat Status {};
-    if (Path.isEmpty() || ::stat(QFile::encodeName(Path).constData(), &Status) != 0)
+    struct stat status {};
+    if (Path.isEmpty() || ::stat(QFile::encodeName(Path).constData(), &status) != 0)
         return false;
-    return S_ISDIR(Status.st_mode);
+    return S_ISDIR(status.st_mode);
 }
 
 TFindRecord FindFileInfo(const QString& Path) {
-    struct statx Status {};
-    const QByteArray Native = QFile::encodeName(Path);
+    struct statx status {};
+    const QByteArray native = QFile::encodeName(Path);
     if (Path.isEmpty())
         throw EFOpenError(SystemErrorText(2).toStdString());
-    if (::statx(AT_FDCWD, Native.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &Status) != 0)
+    if (::statx(AT_FDCWD, native.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &status) != 0)
         throw EFOpenError(SystemErrorText(LastSystemError()).toStdString());
-    TFindRecord Record;
-    Record.Name = QFileInfo(Path).fileName();
-    Record.Size = static_cast<int64_t>(Status.stx_size);
-    if (S_ISDIR(Status.stx_mode))
-        Record.Attributes |= faDirectory;
+    TFindRecord record;
+    record.Name = QFileInfo(Path).fileName();
+    record.Size = static_cast<int64_t>(status.stx_size);
+    if (S_ISDIR(status.stx_mode))
+        record.Attributes |= faDirectory;
     else
-        Record.Attributes |= faArchive;
-    if (IsReadOnly(Native))
-        Record.Attributes |= faReadOnly;
-    if (Record.Name.startsWith(u'.'))
-        Record.Attributes |= faHidden;
-    Record.LastWriteTime = FileTimeOfTimespec(Status.stx_mtime);
-    Record.LastAccessTime = FileTimeOfTimespec(Status.stx_atime);
-    Record.CreationTime = (Status.stx_mask & STATX_BTIME) ? FileTimeOfTimespec(Status.stx_btime)
-                                                          : Record.LastWriteTime;
-    return Record;
+        record.Attributes |= faArchive;
+    if (IsReadOnly(native))
+        record.Attributes |= faReadOnly;
+    if (record.Name.startsWith(u'.'))
+        record.Attributes |= faHidden;
+    record.LastWriteTime = FileTimeOfTimespec(status.stx_mtime);
+    record.LastAccessTime = FileTimeOfTimespec(status.stx_atime);
+    record.CreationTime = (status.stx_mask & STATX_BTIME) ? FileTimeOfTimespec(status.stx_btime)
+                                                          : record.LastWriteTime;
+    return record;
 }
 
 QDateTime FileTimeOr(TFileTime Time, const QDateTime& Default) {
     if ((Time & 0xFFFFFFFFULL) == 0 || Time < FileTimeEpochOffset)
         return Default;
-    const int64_t Msecs = static_cast<int64_t>((Time - FileTimeEpochOffset) / 10000ULL);
-    const QDateTime Result = QDateTime::fromMSecsSinceEpoch(Msecs, Qt::LocalTime);
-    return Result.isValid() ? Result : Default;
+    const int64_t msecs = static_cast<int64_t>((Time - FileTimeEpochOffset) / 10000ULL);
+    const QDateTime result = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+    return result.isValid() ? result : Default;
 }
 
 QString FileBesideProgram(const QString& Extension) {
@@ -254,21 +254,21 @@ QString WindowsFolder() {
 }
 
 QRect GetWorkArea() {
-    const QScreen* Screen = QGuiApplication::primaryScreen();
-    return Screen ? Screen->availableGeometry() : QRect();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 QStringList GetEnvironmentList() {
-    QStringList List;
-    for (char** Entry = environ; Entry && *Entry; ++Entry)
-        List += QString::fromLocal8Bit(*Entry);
-    return List;
+    QStringList list;
+    for (char** entry = environ; entry && *entry; ++entry)
+        list += QString::fromLocal8Bit(*entry);
+    return list;
 }
 
 QString GetPathVariable() {
-    for (const QString& Entry : GetEnvironmentList())
-        if (Entry.startsWith(QLatin1String("PATH=")))
-            return Entry.mid(5);
+    for (const QString& entry : GetEnvironmentList())
+        if (entry.startsWith(QLatin1String("PATH=")))
+            return entry.mid(5);
     return QString();
 }
 
@@ -277,16 +277,16 @@ bool IsWinNT() {
 }
 
 TRegisteredOwner GetRegisteredOwner() {
-    TRegisteredOwner Result;
-    const struct passwd* Entry = ::getpwuid(::getuid());
-    if (!Entry)
-        return Result;
+    TRegisteredOwner result;
+    const struct passwd* entry = ::getpwuid(::getuid());
+    if (!entry)
+        return result;
     // The full name is the first comma-separated field of the comment (GECOS) field.
-    const QString Gecos = QString::fromLocal8Bit(Entry->pw_gecos ? Entry->pw_gecos : "");
-    Result.Owner = Gecos.section(u',', 0, 0).trimmed();
-    Result.Organization = qEnvironmentVariable("ORGANIZATION").trimmed();
-    Result.Success = true;
-    return Result;
+    const QString gecos = QString::fromLocal8Bit(entry->pw_gecos ? entry->pw_gecos : "");
+    result.Owner = gecos.section(u',', 0, 0).trimmed();
+    result.Organization = qEnvironmentVariable("ORGANIZATION").trimmed();
+    result.Success = true;
+    return result;
 }
 
 QString SearchProgramFile(const QString& Name, const QStringList& Extensions) {
@@ -299,10 +299,10 @@ QString SearchProgramFile(const QString& Name, const QStringList& Extensions) {
     }
     if (Extensions.isEmpty())
         return SearchAlongPath(Name);
-    for (const QString& Extension : Extensions) {
-        const QString Found = SearchAlongPath(Name + Extension);
-        if (!Found.isEmpty())
-            return Found;
+    for (const QString& extension : Extensions) {
+        const QString found = SearchAlongPath(Name + extension);
+        if (!found.isEmpty())
+            return found;
     }
     return QString();
 }
@@ -310,52 +310,52 @@ QString SearchProgramFile(const QString& Name, const QStringList& Extensions) {
 bool PrepareFileForWrite(const QString& Name) {
     if (Name.isEmpty())
         return false;
-    const QFileInfo Info(Name);
-    QString Full = Info.absoluteFilePath();
-    QString Suffix;
-    int Code = 0;
-    bool Result = false;
-    const QString Folder =
+    const QFileInfo info(Name);
+    QString full = info.absoluteFilePath();
+    QString suffix;
+    int code = 0;
+    bool result = false;
+    const QString folder =
         Name.contains(u'/') ? Name.left(Name.lastIndexOf(u'/') + 1) : QStringLiteral("./");
-    if (!FolderExists(Folder)) {
-        Full = Info.absolutePath();
-        Code = 3;
-    } else if (Info.exists() || Info.isSymLink()) {
-        if (!Info.isSymLink() && (Info.isDir() || IsReadOnly(QFile::encodeName(Full)))) {
-            Suffix = QStringLiteral(" [read only]");
-            Code = 19;
-        } else if (::unlink(QFile::encodeName(Full).constData()) == 0) {
+    if (!FolderExists(folder)) {
+        full = info.absolutePath();
+        code = 3;
+    } else if (info.exists() || info.isSymLink()) {
+        if (!info.isSymLink() && (info.isDir() || IsReadOnly(QFile::encodeName(full)))) {
+            suffix = QStringLiteral(" [read only]");
+            code = 19;
+        } else if (::unlink(QFile::encodeName(full).constData()) == 0) {
             return true;
         } else {
-            Code = LastSystemError();
+            code = LastSystemError();
             // A box answered unattended says Retry; one retry is enough to log the failure,
             // where answering forever would never end.
-            int UnattendedRetries = 0;
-            while (Code == 5) {
-                const int Answer =
-                    ShowMessageLines({IoErrorText(Full, Code, Suffix)},
+            int unattendedRetries = 0;
+            while (code == 5) {
+                const int answer =
+                    ShowMessageLines({IoErrorText(full, code, suffix)},
                                      MB_ICONWARNING | MB_RETRYCANCEL, false, IoErrorCaption);
-                if (Answer != IDRETRY)
+                if (answer != IDRETRY)
                     return false;
-                if (::unlink(QFile::encodeName(Full).constData()) == 0)
+                if (::unlink(QFile::encodeName(full).constData()) == 0)
                     return true;
-                Code = LastSystemError();
-                if (MsgLog().Unattended() && ++UnattendedRetries >= 1 && Code == 5)
+                code = LastSystemError();
+                if (MsgLog().Unattended() && ++unattendedRetries >= 1 && code == 5)
                     return false;
             }
         }
     } else {
         return true;
     }
-    if (!Result && Code != 5)
-        ShowMessageLines({IoErrorText(Full, Code, Suffix)}, MB_ICONERROR | MB_OK, false,
+    if (!result && code != 5)
+        ShowMessageLines({IoErrorText(full, code, suffix)}, MB_ICONERROR | MB_OK, false,
                          IoErrorCaption);
-    return Result;
+    return result;
 }
 
 QString ApplicationTitle() {
-    const QString Display = QGuiApplication::applicationDisplayName();
-    return Display.isEmpty() ? QCoreApplication::applicationName() : Display;
+    const QString display = QGuiApplication::applicationDisplayName();
+    return display.isEmpty() ? QCoreApplication::applicationName() : display;
 }
 
 bool IsShiftDown() {

@@ -34,22 +34,22 @@ const TVersionString Strings[] = {
 
 QString TranslationText() {
     // Each word's high byte first: 09 04 E4 04 reads "0409" "04e4".
-    QString Text;
-    for (std::size_t I = 0; I + 1 < sizeof Translation; I += 2)
-        Text += QStringLiteral("%1%2")
-                    .arg(Translation[I + 1], 2, 16, QLatin1Char('0'))
-                    .arg(Translation[I], 2, 16, QLatin1Char('0'));
-    return Text;
+    QString text;
+    for (std::size_t i = 0; i + 1 < sizeof Translation; i += 2)
+        text += QStringLiteral("%1%2")
+                    .arg(Translation[i + 1], 2, 16, QLatin1Char('0'))
+                    .arg(Translation[i], 2, 16, QLatin1Char('0'));
+    return text;
 }
 
 bool IsThisProgram(const QString& FileName) {
     if (FileName.isEmpty())
         return false;
-    const QString Program = QCoreApplication::instance()
+    const QString program = QCoreApplication::instance()
                                 ? QCoreApplication::applicationFilePath()
                                 : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const QString Canonical = QFileInfo(FileName).canonicalFilePath();
-    return !Canonical.isEmpty() && Canonical == QFileInfo(Program).canonicalFilePath();
+    const QString canonical = QFileInfo(FileName).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(program).canonicalFilePath();
 }
 
 } // namespace
@@ -61,55 +61,55 @@ bool QueryVersionValue(const QString& FileName, const QString& SubBlock, QByteAr
         Value = QByteArray(reinterpret_cast<const char*>(Translation), sizeof Translation);
         return true;
     }
-    const QString Prefix = QStringLiteral("\\StringFileInfo\\") + TranslationText() + u'\\';
-    if (!SubBlock.startsWith(Prefix, Qt::CaseInsensitive))
+    const QString prefix = QStringLiteral("\\StringFileInfo\\") + TranslationText() + u'\\';
+    if (!SubBlock.startsWith(prefix, Qt::CaseInsensitive))
         return false;
-    const QString Name = SubBlock.mid(Prefix.size());
-    for (const TVersionString& Entry : Strings)
-        if (Name.compare(QLatin1String(Entry.Name), Qt::CaseInsensitive) == 0) {
+    const QString name = SubBlock.mid(prefix.size());
+    for (const TVersionString& entry : Strings)
+        if (name.compare(QLatin1String(entry.Name), Qt::CaseInsensitive) == 0) {
             // As the system returns it: with its terminating zero character.
-            Value = QByteArray(Entry.Value) + '\0';
+            Value = QByteArray(entry.Value) + '\0';
             return true;
         }
     return false;
 }
 
 bool ReadVersionStrings(const QString& FileName, QList<TVersionItem>& Items) {
-    QByteArray Raw;
-    if (!QueryVersionValue(FileName, QStringLiteral("\\VarFileInfo\\Translation"), Raw) ||
-        Raw.isEmpty())
+    QByteArray raw;
+    if (!QueryVersionValue(FileName, QStringLiteral("\\VarFileInfo\\Translation"), raw) ||
+        raw.isEmpty())
         return false;
-    QString Language;
-    for (qsizetype I = 0; I + 1 < Raw.size(); I += 2)
-        Language += QStringLiteral("%1%2")
-                        .arg(static_cast<unsigned char>(Raw[I + 1]), 2, 16, QLatin1Char('0'))
-                        .arg(static_cast<unsigned char>(Raw[I]), 2, 16, QLatin1Char('0'));
+    QString language;
+    for (qsizetype i = 0; i + 1 < raw.size(); i += 2)
+        language += QStringLiteral("%1%2")
+                        .arg(static_cast<unsigned char>(raw[i + 1]), 2, 16, QLatin1Char('0'))
+                        .arg(static_cast<unsigned char>(raw[i]), 2, 16, QLatin1Char('0'));
     // A file may list several translations; the strings are read from the first.
-    Language = Language.left(8);
-    for (TVersionItem& Item : Items) {
-        QByteArray Value;
+    language = language.left(8);
+    for (TVersionItem& item : Items) {
+        QByteArray value;
         if (!QueryVersionValue(FileName,
-                               QStringLiteral("\\StringFileInfo\\") + Language + u'\\' + Item.Name,
-                               Value))
+                               QStringLiteral("\\StringFileInfo\\") + language + u'\\' + item.Name,
+                               value))
             continue;
-        if (Value.endsWith('\0'))
-            Value.chop(1);
-        if (!Value.isEmpty())
-            Item.Value = QString::fromUtf8(Value);
+        if (value.endsWith('\0'))
+            value.chop(1);
+        if (!value.isEmpty())
+            item.Value = QString::fromUtf8(value);
     }
     return true;
 }
 
 QString ProgramFileVersion() {
-    static QString Version;
-    if (Version.isEmpty()) {
-        QList<TVersionItem> Items{{QStringLiteral("FileVersion"), QString()}};
-        const QString Program =
+    static QString version;
+    if (version.isEmpty()) {
+        QList<TVersionItem> items{{QStringLiteral("FileVersion"), QString()}};
+        const QString program =
             QCoreApplication::instance()
                 ? QCoreApplication::applicationFilePath()
                 : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-        if (ReadVersionStrings(Program, Items))
-            Version = Items[0].Value;
+        if (ReadVersionStrings(program, items))
+            version = items[0].Value;
     }
-    return Version;
+    return version;
 }

@@ -90,8 +90,8 @@ int RunFramesCommand(const QStringList& Arguments) {
                 shown.push_back({Index, Wait});
                 return true;
             });
-    } catch (const Exception& Error) {
-        ReportError(DisplayName(line.Files()[0]), QString::fromStdString(Error.Message()));
+    } catch (const Exception& error) {
+        ReportError(DisplayName(line.Files()[0]), QString::fromStdString(error.Message()));
         return 1;
     }
     if (writeFailed)

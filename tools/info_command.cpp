@@ -155,8 +155,8 @@ int RunInfoCommand(const QStringList& Arguments) {
         try {
             TConstMemoryStream stream(input.Bytes.constData(), input.Bytes.size());
             image.LoadFromStream(stream);
-        } catch (const Exception& Error) {
-            failure = QString::fromStdString(Error.Message());
+        } catch (const Exception& error) {
+            failure = QString::fromStdString(error.Message());
         }
     }
     if (!failure.isEmpty()) {

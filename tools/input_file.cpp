@@ -53,8 +53,8 @@ bool LoadGif(TGIFImage& Image, const TInputFile& Input) {
     try {
         TConstMemoryStream stream(Input.Bytes.constData(), Input.Bytes.size());
         Image.LoadFromStream(stream);
-    } catch (const Exception& Error) {
-        ReportError(Input.Name, QString::fromStdString(Error.Message()));
+    } catch (const Exception& error) {
+        ReportError(Input.Name, QString::fromStdString(error.Message()));
         return false;
     }
     return true;

@@ -28,8 +28,8 @@ int RunRecodeCommand(const QStringList& Arguments) {
         if (line.Parser().isSet("optimize"))
             image.Optimize(ooAll, redNone, image.DitherKind(), image.ReductionBitCount());
         image.SaveToStream(written);
-    } catch (const Exception& Error) {
-        ReportError(DisplayName(line.Files()[0]), QString::fromStdString(Error.Message()));
+    } catch (const Exception& error) {
+        ReportError(DisplayName(line.Files()[0]), QString::fromStdString(error.Message()));
         return 1;
     }
     const std::vector<uint8_t>& bytes = written.Bytes();

@@ -116,8 +116,8 @@ int RunReduceCommand(const QStringList& Arguments) {
         image.SetWidth(bitmap.Width());
         image.SetHeight(bitmap.Height());
         image.SaveToStream(written);
-    } catch (const Exception& Error) {
-        ReportError(input.Name, QString::fromStdString(Error.Message()));
+    } catch (const Exception& error) {
+        ReportError(input.Name, QString::fromStdString(error.Message()));
         return 1;
     }
     const std::vector<uint8_t>& bytes = written.Bytes();

@@ -105,8 +105,8 @@ int RunRenderCommand(const QStringList& Arguments) {
                 return 1;
             }
         }
-    } catch (const Exception& Error) {
-        ReportError(inName, QString::fromStdString(Error.Message()));
+    } catch (const Exception& error) {
+        ReportError(inName, QString::fromStdString(error.Message()));
         return 1;
     }
     return WritePngFile(outName, picture) ? 0 : 1;

@@ -548,9 +548,9 @@ void TformPelo::SetLanguage(int Id, const QString& Name, bool Internal) {
 
 void TformPelo::SetCreditText(const QString& Text) {
     // A status line showing the old credit shows the new one at once.
-    const bool Showing = !FPickMode && statusBarMain->Panel(0).Text == FCreditText;
+    const bool showing = !FPickMode && statusBarMain->Panel(0).Text == FCreditText;
     FCreditText = Text;
-    if (Showing)
+    if (showing)
         kx_AppliHint(QString());
 }
 

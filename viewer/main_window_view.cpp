@@ -239,8 +239,8 @@ void TformPelo::StartSeekerPreparation() {
 
 void TformPelo::timerPrepareSeekerTimer() {
     // Short slices keep the window and a playing animation responsive meanwhile.
-    constexpr int SliceMs = 10;
-    if (!FSeeker || FSeeker->Prepare(SliceMs))
+    constexpr int sliceMs = 10;
+    if (!FSeeker || FSeeker->Prepare(sliceMs))
         timerPrepareSeeker.stop();
 }
 

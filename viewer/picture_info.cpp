@@ -15,16 +15,16 @@ QString TwoDecimals(double Value, const QLocale& Locale) {
 } // namespace
 
 QString FileSizeText(uint64_t Size, const QLocale& Locale) {
-    constexpr uint64_t KB = 1024;
-    constexpr uint64_t MB = KB * 1024;
-    constexpr uint64_t GB = MB * 1024;
-    if (Size < KB)
+    constexpr uint64_t kb = 1024;
+    constexpr uint64_t mb = kb * 1024;
+    constexpr uint64_t gb = mb * 1024;
+    if (Size < kb)
         return QStringLiteral("%1 Bytes").arg(Size);
-    if (Size < MB)
-        return TwoDecimals(static_cast<double>(Size) / KB, Locale) + QStringLiteral(" KB");
-    if (Size < GB)
-        return TwoDecimals(static_cast<double>(Size) / MB, Locale) + QStringLiteral(" MB");
-    return TwoDecimals(static_cast<double>(Size) / GB, Locale) + QStringLiteral(" GB");
+    if (Size < mb)
+        return TwoDecimals(static_cast<double>(Size) / kb, Locale) + QStringLiteral(" KB");
+    if (Size < gb)
+        return TwoDecimals(static_cast<double>(Size) / mb, Locale) + QStringLiteral(" MB");
+    return TwoDecimals(static_cast<double>(Size) / gb, Locale) + QStringLiteral(" GB");
 }
 
 QString InformationText(const QString& KindName, int Width, int Height, std::optional<int> Depth,

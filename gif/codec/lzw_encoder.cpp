@@ -91,10 +91,10 @@ void TLZWEncoder::CompressPixels() {
             }
             // Whether the walk stops at an empty start slot or goes on to the second is as
             // good as random, so it is picked without a branch.
-            constexpr uint32_t Empty = THashTable::EmptySlot;
-            uint32_t slot = SelectIfEqual(firstEntry, Empty, slots.First, slots.Second);
-            uint32_t entry = SelectIfEqual(firstEntry, Empty, Empty, secondEntry);
-            if (entry != Empty) {
+            constexpr uint32_t empty = THashTable::EmptySlot;
+            uint32_t slot = SelectIfEqual(firstEntry, empty, slots.First, slots.Second);
+            uint32_t entry = SelectIfEqual(firstEntry, empty, empty, secondEntry);
+            if (entry != empty) {
                 if (THashTable::Holds(entry, key)) {
                     prefix = entry & 0xFFF;
                     continue;
@@ -112,7 +112,7 @@ void TLZWEncoder::CompressPixels() {
                 }
                 slot = static_cast<uint32_t>(walkEnd);
                 entry = table.Entry(slot);
-                if (entry != Empty) {
+                if (entry != empty) {
                     prefix = entry & 0xFFF;
                     continue;
                 }

@@ -40,8 +40,8 @@ void TDIBWriter::MakeBlocks() {
     const int64_t rows = height_ < 0 ? -static_cast<int64_t>(height_) : height_;
     // Sizes are 32-bit in the bitmap-file image; what does not fit cannot be handed over. Checked
     // before multiplying: a width and height near their limits overflow even 64 bits.
-    constexpr int64_t MaxBitsSize = 0x7FFFFFFF - 2048;
-    if (rowBytes > MaxBitsSize / rows)
+    constexpr int64_t maxBitsSize = 0x7FFFFFFF - 2048;
+    if (rowBytes > maxBitsSize / rows)
         throw EOutOfMemory(GIFMessages::DIBAllocationFailed);
     const int64_t bitsSize = rowBytes * rows;
 

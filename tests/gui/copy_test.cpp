@@ -229,8 +229,8 @@ TEST_F(CopyTest, TheClipboardKeepsThePictureOfTheMomentAndEncodesItWhenAsked) {
 
 TEST_F(CopyTest, AFailedCopySaysWhyAndLeavesTheWindowWorking) {
     // A 1-bit bitmap of 26800 x 26800: 90 MB to show, but too many pixels to offer as PNG.
-    constexpr int Side = 26800;
-    constexpr int RowBytes = (Side / 8 + 3) / 4 * 4;
+    constexpr int side = 26800;
+    constexpr int rowBytes = (side / 8 + 3) / 4 * 4;
     QByteArray header(62, '\0');
     const auto put = [&](int At, uint32_t Value, int Bytes) {
         for (int i = 0; i < Bytes; ++i)
@@ -238,11 +238,11 @@ TEST_F(CopyTest, AFailedCopySaysWhyAndLeavesTheWindowWorking) {
     };
     header[0] = 'B';
     header[1] = 'M';
-    put(2, 62 + uint32_t(RowBytes) * Side, 4);
+    put(2, 62 + uint32_t(rowBytes) * side, 4);
     put(10, 62, 4);
     put(14, 40, 4);
-    put(18, Side, 4);
-    put(22, Side, 4);
+    put(18, side, 4);
+    put(22, side, 4);
     put(26, 1, 2);
     put(28, 1, 2);
     put(46, 2, 4);
@@ -252,8 +252,8 @@ TEST_F(CopyTest, AFailedCopySaysWhyAndLeavesTheWindowWorking) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(header);
-        const QByteArray row(RowBytes, '\0');
-        for (int y = 0; y < Side; ++y)
+        const QByteArray row(rowBytes, '\0');
+        for (int y = 0; y < side; ++y)
             file.write(row);
     }
     window_->OpenPicture(path);

@@ -16,15 +16,15 @@
 namespace {
 
 TEST(LanguageTexts, PlaceholdersInAKindNameStayInTheInformationText) {
-    const QLocale English(QLocale::English, QLocale::UnitedStates);
-    const QDateTime Created(QDate(2024, 3, 5), QTime(14, 7, 9));
-    const char* const Names[] = {"Gif %1", "Gif %2 %3", "100% Gif %9"};
-    for (const char* Name : Names) {
-        const QString Text =
-            InformationText(QString::fromUtf8(Name), 120, 80, 8, 2000, Created, English);
-        EXPECT_EQ(Text.split(QStringLiteral("\r\n")).front(),
-                  QString::fromUtf8(Name) + QStringLiteral(" (120 x 80) px"))
-            << Name;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDateTime created(QDate(2024, 3, 5), QTime(14, 7, 9));
+    const char* const names[] = {"Gif %1", "Gif %2 %3", "100% Gif %9"};
+    for (const char* name : names) {
+        const QString text =
+            InformationText(QString::fromUtf8(name), 120, 80, 8, 2000, created, english);
+        EXPECT_EQ(text.split(QStringLiteral("\r\n")).front(),
+                  QString::fromUtf8(name) + QStringLiteral(" (120 x 80) px"))
+            << name;
     }
 }
 
@@ -48,29 +48,29 @@ protected:
 };
 
 TEST_F(LanguageTextsWindow, PlaceholdersInTheCurrentWordStayInTheSpeedHint) {
-    auto* Speed = Window->findChild<QToolButton*>(QStringLiteral("toolButtonSpeed"));
-    ASSERT_NE(Speed, nullptr);
+    auto* speed = Window->findChild<QToolButton*>(QStringLiteral("toolButtonSpeed"));
+    ASSERT_NE(speed, nullptr);
     Window->SetSpeedIndex(2);
-    for (const char* Current : {"Now %1", "Now %2", "%1%2"}) {
+    for (const char* current : {"Now %1", "Now %2", "%1%2"}) {
         Window->SetText(QStringLiteral("Specifications"), QStringLiteral("Current"),
-                        QString::fromUtf8(Current));
-        EXPECT_TRUE(Window->ToolButtonHint(Speed).endsWith(QString::fromUtf8(Current) +
+                        QString::fromUtf8(current));
+        EXPECT_TRUE(Window->ToolButtonHint(speed).endsWith(QString::fromUtf8(current) +
                                                            QStringLiteral(": 100%")))
-            << Window->ToolButtonHint(Speed).toStdString();
+            << Window->ToolButtonHint(speed).toStdString();
     }
 }
 
 TEST_F(LanguageTextsWindow, TheBuiltInTextsBringBackTheMakersCreditLine) {
-    const QString Maker = Window->CreditText();
-    ASSERT_FALSE(Maker.isEmpty());
+    const QString maker = Window->CreditText();
+    ASSERT_FALSE(maker.isEmpty());
     // A language file with a credit line of its own, shown while no hint is.
     Window->SetCreditText(QStringLiteral("Traducido por Alguien"));
     Window->kx_AppliHint(QString());
     ASSERT_EQ(Window->StatusPanelText(0), QStringLiteral("Traducido por Alguien"));
 
     Window->ApplyInternalTexts();
-    EXPECT_EQ(Window->CreditText(), Maker);
-    EXPECT_EQ(Window->StatusPanelText(0), Maker);
+    EXPECT_EQ(Window->CreditText(), maker);
+    EXPECT_EQ(Window->StatusPanelText(0), maker);
 }
 
 } // namespace

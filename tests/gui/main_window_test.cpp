@@ -302,27 +302,27 @@ TEST_F(MainWindowTest, PlayingOnAfterAStepDisposesTheSteppedFrameAsPlaybackDoes)
                    ? std::pair<QRgb, QRgb>{}
                    : std::pair{shown.pixel(0, 0) & 0xFFFFFF, shown.pixel(1, 0) & 0xFFFFFF};
     };
-    constexpr QRgb Blue = 0x0000FF;  // only frame 2 leaves it at the left
-    constexpr QRgb Green = 0x00FF00; // only frame 4 leaves it at the left
-    const std::pair<QRgb, QRgb> expected{Blue, 0xFFFFFF};
+    constexpr QRgb blue = 0x0000FF;  // only frame 2 leaves it at the left
+    constexpr QRgb green = 0x00FF00; // only frame 4 leaves it at the left
+    const std::pair<QRgb, QRgb> expected{blue, 0xFFFFFF};
     // Frame 2 comes after the 1.2 s of the frame before it; the next pass would show it only
     // after 2.4 s more.
-    constexpr int Frame2Within = 2000;
+    constexpr int frame2Within = 2000;
 
     // From rest: the painter last showed frame 4 (disposal 1), the step shows frame 1.
     window_->OpenPicture(path);
     ASSERT_EQ(window_->Kind(), pkAnimatedGif);
     window_->actionStart->trigger();
-    waitForLeft(Green);
+    waitForLeft(green);
     window_->actionPause->trigger();
     window_->GoToFrame(1);
     window_->actionStart->trigger();
-    EXPECT_EQ(waitForLeft(Blue, Frame2Within), expected) << "resumed after a step";
+    EXPECT_EQ(waitForLeft(blue, frame2Within), expected) << "resumed after a step";
 
     // While playing: a step to frame 2 lays it on the picture playback shows after frame 1.
-    waitForLeft(Green);
+    waitForLeft(green);
     window_->GoToFrame(2);
-    EXPECT_EQ(waitForLeft(Blue, Frame2Within), expected) << "stepped while playing";
+    EXPECT_EQ(waitForLeft(blue, frame2Within), expected) << "stepped while playing";
 }
 
 TEST_F(MainWindowTest, CommentsPanelShowsTheFirstCommentsAndSaysWhatItLeavesOut) {
@@ -357,7 +357,7 @@ TEST_F(MainWindowTest, CommentsPanelShowsTheFirstCommentsAndSaysWhatItLeavesOut)
     longComment += QByteArray::fromHex("21fe056166746572") + char(0); // "after"
     QByteArray withLongComment = MakeGif(1, 1, {{0, 0, 1}});
     withLongComment.insert(6 + 7 + 12, longComment); // after the header and global table
-    constexpr int MaxCharacters = 256 * 1024;
+    constexpr int maxCharacters = 256 * 1024;
 
     const struct {
         const char* Name;
@@ -370,9 +370,9 @@ TEST_F(MainWindowTest, CommentsPanelShowsTheFirstCommentsAndSaysWhatItLeavesOut)
         {"1001 comments", numbered(1001),
          numberedText(1000) + QStringLiteral("(1 more comment not shown)")},
         {"a comment of 300000 bytes", withLongComment,
-         longText.left(MaxCharacters) +
+         longText.left(maxCharacters) +
              QStringLiteral("\n(%1 more characters of this comment not shown)\n\n")
-                 .arg(longText.size() - MaxCharacters) +
+                 .arg(longText.size() - maxCharacters) +
              QStringLiteral("(1 more comment not shown)")},
     };
     for (const auto& c : cases) {

@@ -88,8 +88,8 @@ int64_t CommentBytes(const TGIFSubImage& Frame) {
 } // namespace
 
 TEST(HostileInput, EachShapeLoadsWithinBoundedMemory) {
-    constexpr int ExtensionFrames = 20000;
-    constexpr size_t Megabytes = 8 * MiB;
+    constexpr int extensionFrames = 20000;
+    constexpr size_t megabytes = 8 * MiB;
     struct Case {
         const char* Name;
         std::vector<uint8_t> Bytes;
@@ -100,7 +100,7 @@ TEST(HostileInput, EachShapeLoadsWithinBoundedMemory) {
         int64_t MaxHeldBytes;
         std::function<void(const TGIFImage&, const Outcome&)> Check;
     };
-    const std::vector<uint8_t> garbage = hostile::TrailingGarbage(Megabytes);
+    const std::vector<uint8_t> garbage = hostile::TrailingGarbage(megabytes);
     const Case cases[] = {
         {"65535 x 65535 screen, 1 x 1 frame",
          hostile::HugeScreen(),
@@ -128,31 +128,31 @@ TEST(HostileInput, EachShapeLoadsWithinBoundedMemory) {
              EXPECT_EQ(image.AllocatedPixels(), 4 * 64);
          }},
         {"thousands of extension-only frames",
-         hostile::ExtensionOnlyFrames(ExtensionFrames),
-         ExtensionFrames,
-         {{GIFMessages::InvalidExtensionIntroducer, ExtensionFrames}},
+         hostile::ExtensionOnlyFrames(extensionFrames),
+         extensionFrames,
+         {{GIFMessages::InvalidExtensionIntroducer, extensionFrames}},
          // Objects per frame, not a buffer per frame.
-         int64_t{ExtensionFrames} * 512,
+         int64_t{extensionFrames} * 512,
          [](const TGIFImage& image, const Outcome&) {
-             const TGIFSubImage& last = image.FrameList().Frame(ExtensionFrames - 1);
+             const TGIFSubImage& last = image.FrameList().Frame(extensionFrames - 1);
              EXPECT_TRUE(last.IsEmptyFrame());
              EXPECT_EQ(last.FrameExtensions().ItemCount(), 2);
              EXPECT_EQ(image.AllocatedPixels(), 0);
          }},
         {"comment of megabytes",
-         hostile::HugeComment(Megabytes),
+         hostile::HugeComment(megabytes),
          1,
          {},
          // The comment itself, in strings of 255 bytes and the list that holds them; not a copy
          // of it besides.
-         static_cast<int64_t>(Megabytes) * 2,
+         static_cast<int64_t>(megabytes) * 2,
          [](const TGIFImage& image, const Outcome&) {
              const TGIFSubImage& frame = image.FrameList().Frame(0);
-             EXPECT_EQ(CommentBytes(frame), static_cast<int64_t>(Megabytes));
+             EXPECT_EQ(CommentBytes(frame), static_cast<int64_t>(megabytes));
              EXPECT_EQ(FramePixels(frame), hostile::PatternIndices(16));
          }},
         {"megabytes of clear codes",
-         hostile::EndlessClearCodes(Megabytes),
+         hostile::EndlessClearCodes(megabytes),
          1,
          {{GIFMessages::BitBufferUnderrun, 2}},
          64 * KiB,
@@ -182,7 +182,7 @@ TEST(HostileInput, EachShapeLoadsWithinBoundedMemory) {
          64 * KiB,
          [&garbage](const TGIFImage& image, const Outcome& outcome) {
              // The reader stops after the trailer and never reads the garbage.
-             EXPECT_EQ(outcome.EndPosition, static_cast<int64_t>(garbage.size() - Megabytes));
+             EXPECT_EQ(outcome.EndPosition, static_cast<int64_t>(garbage.size() - megabytes));
              EXPECT_EQ(FramePixels(image.FrameList().Frame(0)), hostile::PatternIndices(16));
          }},
     };
@@ -402,7 +402,7 @@ TEST(HostileInput, EachShapeLoadsFromAFileInBoundedTimeAndResidentMemory) {
     // of processor time and stay resident within what its frames really decode, however much
     // they declare: empty frames within the pixel budget hold (almost) nothing, and beyond it
     // the load fails before their pixels are allocated.
-    constexpr int ExtensionFrames = 1000000;
+    constexpr int extensionFrames = 1000000;
     struct Case {
         const char* Name;
         std::vector<uint8_t> Bytes;
@@ -413,8 +413,8 @@ TEST(HostileInput, EachShapeLoadsFromAFileInBoundedTimeAndResidentMemory) {
         {"65535 x 65535 screen", hostile::HugeScreen(), "", 16 * MiB},
         {"frames far outside the screen", hostile::FramesFarOutside(), "", 16 * MiB},
         // The frame objects are what these cost: a bounded amount per frame.
-        {"a million extension-only frames", hostile::ExtensionOnlyFrames(ExtensionFrames), "",
-         int64_t{ExtensionFrames} * 512},
+        {"a million extension-only frames", hostile::ExtensionOnlyFrames(extensionFrames), "",
+         int64_t{extensionFrames} * 512},
         {"comment of 16 MiB", hostile::HugeComment(16 * MiB), "", 48 * MiB},
         {"16 MiB of clear codes", hostile::EndlessClearCodes(16 * MiB), "", 16 * MiB},
         {"frame ending in the middle of a code", hostile::CodeCutInHalf(), "", 16 * MiB},

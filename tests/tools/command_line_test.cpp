@@ -21,17 +21,17 @@ const QStringList Commands{"info", "render", "frames", "recode", "reduce"};
 // with a pattern of the four; frame 1 (kept, disposal 1) is transparent (index 0) on its left
 // half and colour 2 on its right half, so that what it shows depends on frame 0.
 std::vector<uint8_t> TwoFrames() {
-    constexpr int Side = 32;
-    std::vector<uint8_t> pattern(Side * Side), halves(Side * Side);
-    for (int y = 0; y < Side; ++y)
-        for (int x = 0; x < Side; ++x) {
-            pattern[y * Side + x] = static_cast<uint8_t>(1 + (x * 7 + y * 3) % 3);
-            halves[y * Side + x] = x < Side / 2 ? 0 : 2;
+    constexpr int side = 32;
+    std::vector<uint8_t> pattern(side * side), halves(side * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            pattern[y * side + x] = static_cast<uint8_t>(1 + (x * 7 + y * 3) % 3);
+            halves[y * side + x] = x < side / 2 ? 0 : 2;
         }
     GifBuilder gif;
-    gif.Signature().Screen(Side, Side, 2);
-    gif.GraphicControl(0x04, 10, 0).Image(0, 0, Side, Side, pattern);
-    gif.GraphicControl(0x05, 10, 0).Image(0, 0, Side, Side, halves);
+    gif.Signature().Screen(side, side, 2);
+    gif.GraphicControl(0x04, 10, 0).Image(0, 0, side, side, pattern);
+    gif.GraphicControl(0x05, 10, 0).Image(0, 0, side, side, halves);
     return gif.Trailer().Bytes();
 }
 

@@ -145,7 +145,7 @@ TEST(JpegLimitTest, LargePicturesAreDecodedSmallOrRefusedWithinBoundedMemory) {
     // A few hundred kilobytes declare 8192 x 8192 pixels (192 MiB as 24-bit pixels). Baseline,
     // the picture is decoded at half its size; progressive, libjpeg would first keep 192 MiB of
     // coefficients, beyond its working memory: the load fails before taking them.
-    constexpr int64_t MiB = 1024 * 1024;
+    constexpr int64_t miB = 1024 * 1024;
     const struct {
         int Size; // width and height
         bool Progressive;
@@ -153,17 +153,17 @@ TEST(JpegLimitTest, LargePicturesAreDecodedSmallOrRefusedWithinBoundedMemory) {
         int BitmapSize; // 0 when the load fails
         int64_t MaxGrowth;
     } cases[] = {
-        {8192, false, "", 4096, 64 * MiB},
-        {8192, true, "JPEG image exceeds the memory limit", 0, 16 * MiB},
-        {4096, false, "", 4096, 64 * MiB},
-        {2048, true, "", 2048, 64 * MiB},
+        {8192, false, "", 4096, 64 * miB},
+        {8192, true, "JPEG image exceeds the memory limit", 0, 16 * miB},
+        {4096, false, "", 4096, 64 * miB},
+        {2048, true, "", 2048, 64 * miB},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.Progressive ? "progressive " : "baseline ") + std::to_string(c.Size));
         const TJpegLoad load = LoadJpeg(MakeFlatJpeg(c.Size, c.Size, c.Progressive));
         std::printf("%-12s %5d x %-5d %8.1f MiB peak resident growth\n",
                     c.Progressive ? "progressive" : "baseline", c.Size, c.Size,
-                    static_cast<double>(load.Growth) / MiB);
+                    static_cast<double>(load.Growth) / miB);
         EXPECT_EQ(load.Error, c.Error);
         EXPECT_EQ(load.BitmapWidth, c.BitmapSize);
         EXPECT_EQ(load.BitmapHeight, c.BitmapSize);
@@ -213,10 +213,10 @@ TEST(JpegLimitTest, DecodedSizeFollowsTheDecodedPixelLimit) {
 // 16 MB files of each kind: a valid start followed by noise (or, for the metafiles, by a flood
 // of records) either load or fail within two seconds.
 TEST(LargeFileTest, SixteenMegabytesOpenOrFailInTwoSeconds) {
-    constexpr size_t Size = 16 * 1024 * 1024;
+    constexpr size_t size = 16 * 1024 * 1024;
     QTemporaryDir folder;
     auto padded = [&](TBytes Start) {
-        TBytes noise = Garbage(Size - Start.size());
+        TBytes noise = Garbage(size - Start.size());
         Start.insert(Start.end(), noise.begin(), noise.end());
         return Start;
     };
@@ -225,7 +225,7 @@ TEST(LargeFileTest, SixteenMegabytesOpenOrFailInTwoSeconds) {
     const TBytes end(emf.end() - 20, emf.end());
     const TBytes rectangle(emf.end() - 44, emf.end() - 20);
     emf.resize(emf.size() - 20);
-    while (emf.size() + rectangle.size() + end.size() <= Size)
+    while (emf.size() + rectangle.size() + end.size() <= size)
         emf.insert(emf.end(), rectangle.begin(), rectangle.end());
     emf.insert(emf.end(), end.begin(), end.end());
     for (size_t i = 0; i < 4; ++i)

@@ -21,12 +21,12 @@ class AtomicFileWriterTest : public testing::Test {
 protected:
     QString Path(const QString& Name) const { return FDir.filePath(Name); }
     static QByteArray Read(const QString& Path) {
-        QFile File(Path);
-        return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
+        QFile file(Path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
     static mode_t Mode(const QString& Path) {
-        struct stat Info {};
-        return ::stat(QFile::encodeName(Path).constData(), &Info) == 0 ? Info.st_mode & 07777 : 0;
+        struct stat info {};
+        return ::stat(QFile::encodeName(Path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
     }
     // Everything in the folder, hidden files included: a temporary left behind shows here.
     QStringList Entries() const {
@@ -43,9 +43,9 @@ QString SystemText(int Error) {
 }
 
 TEST_F(AtomicFileWriterTest, NewAndReplacedFilesGetTheirPermissionsAndLinksStay) {
-    const mode_t OldMask = ::umask(027);
+    const mode_t oldMask = ::umask(027);
     EXPECT_FALSE(WriteFileAtomically(Path("new.ini"), "fresh"));
-    ::umask(OldMask);
+    ::umask(oldMask);
     EXPECT_EQ(Read(Path("new.ini")), "fresh");
     EXPECT_EQ(Mode(Path("new.ini")), 0640u);
 
@@ -72,14 +72,14 @@ TEST_F(AtomicFileWriterTest, FailuresNameThePathAndTheReasonAndLeaveNothingBehin
     ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link("loop2", Path("loop1")));
     ASSERT_TRUE(QFile::link("loop1", Path("loop2")));
-    const QStringList Before = Entries();
+    const QStringList before = Entries();
 
     struct Case {
         QString Target;
         bool WriteSpecialFilesDirectly;
         QString Reason;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {Path("folder"), false, "is a folder"},
         {Path("missing/settings.ini"), false, SystemText(ENOENT)},
         // Refused at once, rather than waiting for a reader.
@@ -89,15 +89,15 @@ TEST_F(AtomicFileWriterTest, FailuresNameThePathAndTheReasonAndLeaveNothingBehin
         {"/dev/full", true, SystemText(ENOSPC)},
         {"/dev/full", false, "is not a regular file"},
     };
-    for (const Case& C : Cases) {
-        TAtomicWriteOptions Options;
-        Options.WriteSpecialFilesDirectly = C.WriteSpecialFilesDirectly;
-        const std::optional<TFileWriteError> Error =
-            WriteFileAtomically(C.Target, "content", Options);
-        ASSERT_TRUE(Error) << C.Target.toStdString();
-        EXPECT_EQ(Error->Message(), C.Target + ": " + C.Reason);
+    for (const Case& c : cases) {
+        TAtomicWriteOptions options;
+        options.WriteSpecialFilesDirectly = c.WriteSpecialFilesDirectly;
+        const std::optional<TFileWriteError> error =
+            WriteFileAtomically(c.Target, "content", options);
+        ASSERT_TRUE(error) << c.Target.toStdString();
+        EXPECT_EQ(error->Message(), c.Target + ": " + c.Reason);
     }
-    EXPECT_EQ(Entries(), Before);
+    EXPECT_EQ(Entries(), before);
     EXPECT_TRUE(QDir(Path("folder")).isEmpty());
     EXPECT_FALSE(QFile::exists(Path("missing")));
 }
@@ -107,17 +107,17 @@ TEST_F(AtomicFileWriterTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporary) {
     ASSERT_FALSE(WriteFileAtomically(Path("kept.ini"), "old"));
 
     struct TInterrupted {};
-    TAtomicWriteOptions Options;
-    bool Complete = false;
-    Options.BeforeRename = [&] {
+    TAtomicWriteOptions options;
+    bool complete = false;
+    options.BeforeRename = [&] {
         // The temporary file is whole and synced by now, beside the target.
-        const QStringList Hidden =
+        const QStringList hidden =
             QDir(FDir.path()).entryList({".kept.ini.*"}, QDir::Files | QDir::Hidden);
-        Complete = Hidden.size() == 1 && Read(Path(Hidden.front())) == "new content";
+        complete = hidden.size() == 1 && Read(Path(hidden.front())) == "new content";
         throw TInterrupted();
     };
-    EXPECT_THROW(WriteFileAtomically(Path("kept.ini"), "new content", Options), TInterrupted);
-    EXPECT_TRUE(Complete);
+    EXPECT_THROW(WriteFileAtomically(Path("kept.ini"), "new content", options), TInterrupted);
+    EXPECT_TRUE(complete);
     EXPECT_EQ(Read(Path("kept.ini")), "old");
     EXPECT_EQ(Entries(), QStringList{"kept.ini"});
 }
@@ -131,7 +131,7 @@ TEST_F(AtomicFileWriterTest, LinksAreFollowedOrReplacedAsAsked) {
         bool LinkStays;
         const char* Target; // the target's content afterwards
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"follow", TSymbolicLinkPolicy::Follow, true, true, true, "new"},
         {"follow to nothing", TSymbolicLinkPolicy::Follow, false, true, true, "new"},
         {"follow to a file", TSymbolicLinkPolicy::FollowToExistingFile, true, true, true, "new"},
@@ -141,22 +141,22 @@ TEST_F(AtomicFileWriterTest, LinksAreFollowedOrReplacedAsAsked) {
         {"replace a link to nothing", TSymbolicLinkPolicy::Replace, false, true, false,
          "<missing>"},
     };
-    for (const Case& C : Cases) {
+    for (const Case& c : cases) {
         QFile::remove(Path("target"));
         QFile::remove(Path("link"));
-        if (C.TargetExists) {
+        if (c.TargetExists) {
             ASSERT_FALSE(WriteFileAtomically(Path("target"), "old"));
         }
         ASSERT_TRUE(QFile::link(Path("target"), Path("link")));
-        TAtomicWriteOptions Options;
-        Options.SymbolicLinks = C.Links;
-        const std::optional<TFileWriteError> Error =
-            WriteFileAtomically(Path("link"), "new", Options);
-        EXPECT_EQ(!Error, C.Succeeds) << C.Name;
-        EXPECT_EQ(QFileInfo(Path("link")).isSymLink(), C.LinkStays) << C.Name;
-        EXPECT_EQ(Read(Path("target")), C.Target) << C.Name;
-        if (!C.LinkStays) {
-            EXPECT_EQ(Read(Path("link")), "new") << C.Name;
+        TAtomicWriteOptions options;
+        options.SymbolicLinks = c.Links;
+        const std::optional<TFileWriteError> error =
+            WriteFileAtomically(Path("link"), "new", options);
+        EXPECT_EQ(!error, c.Succeeds) << c.Name;
+        EXPECT_EQ(QFileInfo(Path("link")).isSymLink(), c.LinkStays) << c.Name;
+        EXPECT_EQ(Read(Path("target")), c.Target) << c.Name;
+        if (!c.LinkStays) {
+            EXPECT_EQ(Read(Path("link")), "new") << c.Name;
         }
     }
     EXPECT_EQ(Entries(), (QStringList{"link"}));
@@ -164,54 +164,54 @@ TEST_F(AtomicFileWriterTest, LinksAreFollowedOrReplacedAsAsked) {
 
 // The id of a process that has ended.
 pid_t EndedProcess() {
-    const pid_t Child = ::fork();
-    if (Child == 0)
+    const pid_t child = ::fork();
+    if (child == 0)
         ::_exit(0);
-    ::waitpid(Child, nullptr, 0);
-    return Child;
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
 
 TEST_F(AtomicFileWriterTest, StaleTemporariesOfOurOwnAreRemovedAndNothingElse) {
-    const QString Own = QString::number(::getpid());
-    const QString Ended = QString::number(EndedProcess());
+    const QString own = QString::number(::getpid());
+    const QString ended = QString::number(EndedProcess());
     ASSERT_TRUE(QFile(Path("pelo.ini")).open(QIODevice::WriteOnly));
     struct Case {
         QString Name;
         bool Old; // last written two minutes ago
         bool Removed;
     };
-    const Case Cases[] = {
-        {".pelo.ini." + Ended + ".Ab3dEf7h", false, true}, // its writer is gone
-        {".pelo.ini." + Own + ".Ab3dEf7h", false, false},  // its writer is at work
-        {".pelo.ini." + Own + ".Zz9yXx8w", true, true},    // no write takes this long
+    const Case cases[] = {
+        {".pelo.ini." + ended + ".Ab3dEf7h", false, true}, // its writer is gone
+        {".pelo.ini." + own + ".Ab3dEf7h", false, false},  // its writer is at work
+        {".pelo.ini." + own + ".Zz9yXx8w", true, true},    // no write takes this long
         {".pelo.ini.Ab3dEf7h", false, false},              // no writer to ask: too young to tell
         {".pelo.ini.Zz9yXx8w", true, true},
         {".pelo.ini.bak", true, false},
-        {".pelo.ini." + Ended + ".short", true, false},
-        {".pelo.ini." + Ended + ".Ab3dEf7h.x", true, false},
-        {".other.ini." + Ended + ".Ab3dEf7h", true, false},
-        {"pelo.ini." + Ended + ".Ab3dEf7h", true, false},
+        {".pelo.ini." + ended + ".short", true, false},
+        {".pelo.ini." + ended + ".Ab3dEf7h.x", true, false},
+        {".other.ini." + ended + ".Ab3dEf7h", true, false},
+        {"pelo.ini." + ended + ".Ab3dEf7h", true, false},
     };
-    const time_t TwoMinutesAgo = std::time(nullptr) - 120;
-    for (const Case& C : Cases) {
-        ASSERT_TRUE(QFile(Path(C.Name)).open(QIODevice::WriteOnly));
-        if (C.Old) {
-            const struct timeval Times[2] = {{TwoMinutesAgo, 0}, {TwoMinutesAgo, 0}};
-            ASSERT_EQ(::utimes(QFile::encodeName(Path(C.Name)).constData(), Times), 0);
+    const time_t twoMinutesAgo = std::time(nullptr) - 120;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QFile(Path(c.Name)).open(QIODevice::WriteOnly));
+        if (c.Old) {
+            const struct timeval times[2] = {{twoMinutesAgo, 0}, {twoMinutesAgo, 0}};
+            ASSERT_EQ(::utimes(QFile::encodeName(Path(c.Name)).constData(), times), 0);
         }
     }
     // A link and a folder named like a temporary are not files of ours.
-    ASSERT_TRUE(QFile::link(Path("pelo.ini"), Path(".pelo.ini." + Ended + ".LinkLink")));
-    ASSERT_TRUE(QDir(FDir.path()).mkdir(".pelo.ini." + Ended + ".Folder12"));
+    ASSERT_TRUE(QFile::link(Path("pelo.ini"), Path(".pelo.ini." + ended + ".LinkLink")));
+    ASSERT_TRUE(QDir(FDir.path()).mkdir(".pelo.ini." + ended + ".Folder12"));
 
-    int Expected = 0;
-    for (const Case& C : Cases)
-        Expected += C.Removed ? 1 : 0;
-    EXPECT_EQ(RemoveStaleTemporaries(Path("pelo.ini")), Expected);
-    for (const Case& C : Cases)
-        EXPECT_EQ(QFileInfo::exists(Path(C.Name)), !C.Removed) << C.Name.toStdString();
-    EXPECT_TRUE(QFileInfo(Path(".pelo.ini." + Ended + ".LinkLink")).isSymLink());
-    EXPECT_TRUE(QFileInfo(Path(".pelo.ini." + Ended + ".Folder12")).isDir());
+    int expected = 0;
+    for (const Case& c : cases)
+        expected += c.Removed ? 1 : 0;
+    EXPECT_EQ(RemoveStaleTemporaries(Path("pelo.ini")), expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(Path(c.Name)), !c.Removed) << c.Name.toStdString();
+    EXPECT_TRUE(QFileInfo(Path(".pelo.ini." + ended + ".LinkLink")).isSymLink());
+    EXPECT_TRUE(QFileInfo(Path(".pelo.ini." + ended + ".Folder12")).isDir());
 }
 
 } // namespace

@@ -9,7 +9,7 @@ TEST(CaptionFormat, FillsStringPlaceholdersOrLeavesTheTextUnformatted) {
         const char* Pattern;
         const char* Expected;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"View with %s", "View with Pelo"},
         {"Do you wish to make %0:s the default viewer?",
          "Do you wish to make Pelo the default viewer?"},
@@ -27,34 +27,34 @@ TEST(CaptionFormat, FillsStringPlaceholdersOrLeavesTheTextUnformatted) {
         {"ends with %", "ends with %"},
         {"%99999999s", "%99999999s"},
     };
-    for (const Case& C : Cases)
-        EXPECT_EQ(FormatOrUnformatted(QString::fromUtf8(C.Pattern), {QStringLiteral("Pelo")}),
-                  QString::fromUtf8(C.Expected))
-            << C.Pattern;
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatOrUnformatted(QString::fromUtf8(c.Pattern), {QStringLiteral("Pelo")}),
+                  QString::fromUtf8(c.Expected))
+            << c.Pattern;
 }
 
 TEST(CaptionFormat, WidthsAndTheWholeTextStayBoundedWhateverALanguageFileSays) {
     // The longest pattern a settings value can hold, every placeholder asking for a huge width.
-    QString Repeated;
-    while (Repeated.size() + 9 <= 2047)
-        Repeated += QStringLiteral("%0:99999s");
+    QString repeated;
+    while (repeated.size() + 9 <= 2047)
+        repeated += QStringLiteral("%0:99999s");
     struct Case {
         QString Pattern;
         qsizetype Length;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {QStringLiteral("[%0:2000s]"), 1 + MaxFormatWidth + 1},
         {QStringLiteral("[%-5000s]"), 1 + MaxFormatWidth + 1},
         {QStringLiteral("[%.3000s]"), 1 + 4 + 1}, // a precision only shortens
         {QStringLiteral("%0:1024s%0:1024s%0:1024s"), MaxFormattedLength},
-        {Repeated, MaxFormattedLength},
+        {repeated, MaxFormattedLength},
     };
-    for (const Case& C : Cases) {
-        const QString Result = FormatOrUnformatted(C.Pattern, {QStringLiteral("Pelo")});
-        EXPECT_EQ(Result.size(), C.Length) << C.Pattern.left(40).toStdString();
+    for (const Case& c : cases) {
+        const QString result = FormatOrUnformatted(c.Pattern, {QStringLiteral("Pelo")});
+        EXPECT_EQ(result.size(), c.Length) << c.Pattern.left(40).toStdString();
         // Formatted, not given back as the pattern.
-        EXPECT_TRUE(Result.contains(QStringLiteral("Pel")) && !Result.contains(u'%'))
-            << C.Pattern.left(40).toStdString();
+        EXPECT_TRUE(result.contains(QStringLiteral("Pel")) && !result.contains(u'%'))
+            << c.Pattern.left(40).toStdString();
     }
 }
 

@@ -42,20 +42,20 @@ public:
         FLanguageInternal = Internal;
     }
     void ApplyInternalTexts() override {
-        for (const TCatalogueEntry& Entry : TextCatalogue())
-            SetText(QLatin1String(Entry.Section), QLatin1String(Entry.Key),
-                    QString::fromUtf8(Entry.English));
+        for (const TCatalogueEntry& entry : TextCatalogue())
+            SetText(QLatin1String(entry.Section), QLatin1String(entry.Key),
+                    QString::fromUtf8(entry.English));
         SetLanguage(9, QStringLiteral("Internal (English)"), true);
     }
     QString Text(const QString& Section, const QString& Key) const override {
-        const TCatalogueEntry* Entry = FindCatalogueEntry(Section, Key);
-        if (Entry != nullptr && Entry->Owner == TTextOwner::Preferences && Form != nullptr)
+        const TCatalogueEntry* entry = FindCatalogueEntry(Section, Key);
+        if (entry != nullptr && entry->Owner == TTextOwner::Preferences && Form != nullptr)
             return Form->Text(Section, Key);
         return FTexts.value(Section.toLower() + u'/' + Key.toLower());
     }
     void SetText(const QString& Section, const QString& Key, const QString& Value) override {
-        const TCatalogueEntry* Entry = FindCatalogueEntry(Section, Key);
-        if (Entry != nullptr && Entry->Owner == TTextOwner::Preferences && Form != nullptr)
+        const TCatalogueEntry* entry = FindCatalogueEntry(Section, Key);
+        if (entry != nullptr && entry->Owner == TTextOwner::Preferences && Form != nullptr)
             Form->SetText(Section, Key, Value);
         else
             FTexts.insert(Section.toLower() + u'/' + Key.toLower(), Value);

@@ -54,10 +54,10 @@ protected:
     TIniFile Ini() const { return TIniFile(IniName()); }
     QString Log() const { return QString::fromUtf8(ReadFile(MsgLog().LogFileName())); }
     std::vector<bool> Marks() {
-        std::vector<bool> Result;
-        for (int I = 0; I < 6; ++I)
-            Result.push_back(Form().ShellMark(I));
-        return Result;
+        std::vector<bool> result;
+        for (int i = 0; i < 6; ++i)
+            result.push_back(Form().ShellMark(i));
+        return result;
     }
 
     TFakeMainWindow FMain;
@@ -70,29 +70,29 @@ TEST_F(FormConfigTest, FirstRunSavesTheDesignStatesAndAsksTheQuestion) {
     EXPECT_TRUE(Log().contains(
         "Do you wish to add \"View with Pelo\" to the \"Open With\" menu of Gif files?"));
 
-    const TIniFile File = Ini();
-    const std::map<QString, int> Main{
+    const TIniFile file = Ini();
+    const std::map<QString, int> main{
         {"StatusBar", 1},        {"ShowHints", 1},  {"ToolBarPos", 0},     {"Loop", 1},
         {"AutoPlay", 1},         {"CenterForm", 1}, {"SetSizeToImage", 0}, {"SaveOnExit", 0},
         {"LanguageInternal", 1}, {"LanguageID", 9},
     };
-    for (const auto& [Key, Value] : Main)
-        EXPECT_EQ(File.ReadInteger("Main", Key, -99), Value) << Key.toStdString();
-    EXPECT_EQ(File.ReadString("Main", "Language", ""), "Internal (English)");
+    for (const auto& [Key, Value] : main)
+        EXPECT_EQ(file.ReadInteger("Main", Key, -99), Value) << Key.toStdString();
+    EXPECT_EQ(file.ReadString("Main", "Language", ""), "Internal (English)");
     // Not written by Save.
-    EXPECT_FALSE(File.ValueExists("Main", "windowMinHeight"));
-    EXPECT_FALSE(File.ValueExists("Main", "ToolBarBorderLeft"));
+    EXPECT_FALSE(file.ValueExists("Main", "windowMinHeight"));
+    EXPECT_FALSE(file.ValueExists("Main", "ToolBarBorderLeft"));
     // The unattended answer is the default button, Yes: "gif" alone is marked, and registered.
-    EXPECT_EQ(File.ReadInteger("ShellExt", "gif", -1), 1);
-    for (const char* Item : {"jpg", "bmp", "ico", "emf", "wmf"})
-        EXPECT_EQ(File.ReadInteger("ShellExt", Item, -1), 0) << Item;
+    EXPECT_EQ(file.ReadInteger("ShellExt", "gif", -1), 1);
+    for (const char* item : {"jpg", "bmp", "ico", "emf", "wmf"})
+        EXPECT_EQ(file.ReadInteger("ShellExt", item, -1), 0) << item;
     EXPECT_EQ(Marks(), (std::vector<bool>{true, false, false, false, false, false}));
     EXPECT_TRUE(QFileInfo::exists(FRoot.filePath("xdg-data/applications/pelo-verb-pelo.desktop")));
 
-    EXPECT_EQ(File.ReadInteger("Toolbar", "BackColor", -1), 0xF0F0F0);
-    EXPECT_EQ(File.ReadInteger("Toolbar", "ShowComments", -1), 1);
-    EXPECT_EQ(File.ReadInteger("Toolbar", "AnimationSpeed", -1), 2);
-    EXPECT_EQ(File.ReadInteger("Toolbar", "Zoom", -1), 0);
+    EXPECT_EQ(file.ReadInteger("Toolbar", "BackColor", -1), 0xF0F0F0);
+    EXPECT_EQ(file.ReadInteger("Toolbar", "ShowComments", -1), 1);
+    EXPECT_EQ(file.ReadInteger("Toolbar", "AnimationSpeed", -1), 2);
+    EXPECT_EQ(file.ReadInteger("Toolbar", "Zoom", -1), 0);
     // Nothing differs from what was just saved.
     EXPECT_FALSE(Form().buttonSave->isEnabled());
 }
@@ -105,16 +105,16 @@ TEST_F(FormConfigTest, ExistingFileWithoutKeysGivesTheFileDefaults) {
     FMain.FComments = false;
     Form().LoadSettings();
     EXPECT_FALSE(Log().contains(FirstRunQuestion));
-    TformConfig& F = Form();
-    EXPECT_TRUE(F.checkBoxStatusBar->isChecked());
-    EXPECT_TRUE(F.checkBoxShowHints->isChecked());
-    EXPECT_TRUE(F.checkBoxLoop->isChecked());
-    EXPECT_TRUE(F.checkBoxAutoPlay->isChecked());
-    EXPECT_FALSE(F.checkBoxAutoCenter->isChecked());
-    EXPECT_TRUE(F.checkBoxSetSizeToImage->isChecked());
-    EXPECT_FALSE(F.checkBoxAutoSave->isChecked());
-    EXPECT_EQ(F.ToolBarPositionTag(), 3);
-    EXPECT_TRUE(F.radioButtonRight->isChecked());
+    TformConfig& f = Form();
+    EXPECT_TRUE(f.checkBoxStatusBar->isChecked());
+    EXPECT_TRUE(f.checkBoxShowHints->isChecked());
+    EXPECT_TRUE(f.checkBoxLoop->isChecked());
+    EXPECT_TRUE(f.checkBoxAutoPlay->isChecked());
+    EXPECT_FALSE(f.checkBoxAutoCenter->isChecked());
+    EXPECT_TRUE(f.checkBoxSetSizeToImage->isChecked());
+    EXPECT_FALSE(f.checkBoxAutoSave->isChecked());
+    EXPECT_EQ(f.ToolBarPositionTag(), 3);
+    EXPECT_TRUE(f.radioButtonRight->isChecked());
     EXPECT_EQ(FMain.FToolBar, tbpRight);
     EXPECT_EQ(FMain.FBorders, (std::array<bool, 4>{true, true, true, true}));
     EXPECT_EQ(FMain.FMinWidth, -1);
@@ -138,19 +138,19 @@ TEST_F(FormConfigTest, EveryKeyIsReadAndWrittenBack) {
                          "[Toolbar]\nBackColor=0x00336699\nShowComments=0\nAnimationSpeed=1\n"
                          "Zoom=1\n");
     Form().LoadSettings();
-    TformConfig& F = Form();
-    EXPECT_FALSE(F.checkBoxStatusBar->isChecked());
+    TformConfig& f = Form();
+    EXPECT_FALSE(f.checkBoxStatusBar->isChecked());
     EXPECT_FALSE(FMain.FStatusBar); // the handler ran
-    EXPECT_FALSE(F.checkBoxShowHints->isChecked());
+    EXPECT_FALSE(f.checkBoxShowHints->isChecked());
     EXPECT_FALSE(FMain.FHints);
-    EXPECT_EQ(F.ToolBarPositionTag(), 1);
+    EXPECT_EQ(f.ToolBarPositionTag(), 1);
     EXPECT_EQ(FMain.FToolBar, tbpLeft);
     EXPECT_EQ(FMain.FBorders, (std::array<bool, 4>{false, true, false, true}));
-    EXPECT_FALSE(F.checkBoxLoop->isChecked());
-    EXPECT_FALSE(F.checkBoxAutoPlay->isChecked());
-    EXPECT_TRUE(F.checkBoxAutoCenter->isChecked());
-    EXPECT_TRUE(F.checkBoxAutoSave->isChecked());
-    EXPECT_FALSE(F.checkBoxSetSizeToImage->isChecked());
+    EXPECT_FALSE(f.checkBoxLoop->isChecked());
+    EXPECT_FALSE(f.checkBoxAutoPlay->isChecked());
+    EXPECT_TRUE(f.checkBoxAutoCenter->isChecked());
+    EXPECT_TRUE(f.checkBoxAutoSave->isChecked());
+    EXPECT_FALSE(f.checkBoxSetSizeToImage->isChecked());
     EXPECT_EQ(FMain.FMinHeight, 200);
     EXPECT_EQ(FMain.FMinWidth, 0x140);
     EXPECT_EQ(Marks(), (std::vector<bool>{false, true, true, false, false, true}));
@@ -161,39 +161,39 @@ TEST_F(FormConfigTest, EveryKeyIsReadAndWrittenBack) {
 
     // The speed changed in the main window is saved with the other tool-bar choices.
     FMain.FSpeed = 4;
-    F.SaveSettings();
-    const TIniFile File = Ini();
-    EXPECT_EQ(File.ReadInteger("Toolbar", "AnimationSpeed", -1), 4);
-    EXPECT_EQ(File.ReadInteger("Toolbar", "BackColor", -1), 0x336699);
-    EXPECT_EQ(File.ReadInteger("Toolbar", "Zoom", -1), 1);
-    EXPECT_EQ(File.ReadInteger("Main", "ToolBarPos", -1), 1);
-    EXPECT_EQ(File.ReadInteger("Main", "CenterForm", -1), 1);
-    EXPECT_EQ(File.ReadInteger("Main", "StatusBar", -1), 0);
-    EXPECT_EQ(File.ReadInteger("ShellExt", "wmf", -1), 1);
-    EXPECT_EQ(File.ReadInteger("ShellExt", "gif", -1), 0);
+    f.SaveSettings();
+    const TIniFile file = Ini();
+    EXPECT_EQ(file.ReadInteger("Toolbar", "AnimationSpeed", -1), 4);
+    EXPECT_EQ(file.ReadInteger("Toolbar", "BackColor", -1), 0x336699);
+    EXPECT_EQ(file.ReadInteger("Toolbar", "Zoom", -1), 1);
+    EXPECT_EQ(file.ReadInteger("Main", "ToolBarPos", -1), 1);
+    EXPECT_EQ(file.ReadInteger("Main", "CenterForm", -1), 1);
+    EXPECT_EQ(file.ReadInteger("Main", "StatusBar", -1), 0);
+    EXPECT_EQ(file.ReadInteger("ShellExt", "wmf", -1), 1);
+    EXPECT_EQ(file.ReadInteger("ShellExt", "gif", -1), 0);
     // The first spelling of a key stays the one in the file.
     EXPECT_TRUE(ReadFile(IniName()).contains("\nBMP=1\n"));
 }
 
 TEST_F(FormConfigTest, GarbageSettingsFileGivesEveryDefaultAndKeepsItsBytes) {
-    QByteArray Garbage;
-    quint32 Seed = 99;
-    for (int I = 0; I < 100000; ++I) {
-        Seed = Seed * 1103515245u + 12345u;
-        const char C = static_cast<char>(Seed >> 24);
-        Garbage += C == '[' ? '(' : C; // no section can open
+    QByteArray garbage;
+    quint32 seed = 99;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const char c = static_cast<char>(seed >> 24);
+        garbage += c == '[' ? '(' : c; // no section can open
     }
-    WriteFile(IniName(), Garbage);
-    TformConfig& F = Form();
-    F.LoadSettings();
+    WriteFile(IniName(), garbage);
+    TformConfig& f = Form();
+    f.LoadSettings();
     EXPECT_FALSE(Log().contains(FirstRunQuestion)); // the file exists: no first run
-    EXPECT_FALSE(F.checkBoxAutoCenter->isChecked());
-    EXPECT_TRUE(F.checkBoxSetSizeToImage->isChecked());
-    EXPECT_TRUE(F.checkBoxLoop->isChecked());
-    EXPECT_EQ(F.ToolBarPositionTag(), 3);
+    EXPECT_FALSE(f.checkBoxAutoCenter->isChecked());
+    EXPECT_TRUE(f.checkBoxSetSizeToImage->isChecked());
+    EXPECT_TRUE(f.checkBoxLoop->isChecked());
+    EXPECT_EQ(f.ToolBarPositionTag(), 3);
     EXPECT_EQ(FMain.FSpeed, 2);
-    F.SaveSettings();
-    EXPECT_TRUE(ReadFile(IniName()).startsWith(Garbage));
+    f.SaveSettings();
+    EXPECT_TRUE(ReadFile(IniName()).startsWith(garbage));
     EXPECT_EQ(Ini().ReadInteger("Main", "ToolBarPos", -1), 3);
 }
 
@@ -204,19 +204,19 @@ TEST_F(FormConfigTest, OutOfRangeValuesAreClampedAndBadOnesDefault) {
         TZoomMode Zoom;
         int Tag;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"AnimationSpeed=9\nZoom=-4\n", 4, zmActualSize, 3},
         {"AnimationSpeed=-1\nZoom=3\n", 0, zmFitHeight, 3},
         {"AnimationSpeed=fast\nZoom=\n", 2, zmActualSize, 3},
     };
-    for (const Case& C : Cases) {
-        WriteFile(IniName(), QByteArray("[Main]\nToolBarPos=7\n[Toolbar]\n") + C.Toolbar);
+    for (const Case& c : cases) {
+        WriteFile(IniName(), QByteArray("[Main]\nToolBarPos=7\n[Toolbar]\n") + c.Toolbar);
         FForm.reset();
         FMain = TFakeMainWindow();
         Form().LoadSettings();
-        EXPECT_EQ(FMain.FSpeed, C.Speed) << C.Toolbar;
-        EXPECT_EQ(FMain.FZoom, C.Zoom) << C.Toolbar;
-        EXPECT_EQ(Form().ToolBarPositionTag(), C.Tag) << C.Toolbar;
+        EXPECT_EQ(FMain.FSpeed, c.Speed) << c.Toolbar;
+        EXPECT_EQ(FMain.FZoom, c.Zoom) << c.Toolbar;
+        EXPECT_EQ(Form().ToolBarPositionTag(), c.Tag) << c.Toolbar;
         Form().SaveSettings();
         EXPECT_EQ(Ini().ReadInteger("Main", "ToolBarPos", -1), 3);
     }
@@ -224,84 +224,84 @@ TEST_F(FormConfigTest, OutOfRangeValuesAreClampedAndBadOnesDefault) {
 
 TEST_F(FormConfigTest, CancelAfterOkReturnsToTheLastSavedState) {
     WriteFile(IniName(), "[Main]\nToolBarPos=2\nLoop=1\nStatusBar=1\n");
-    TformConfig& F = Form();
-    F.LoadSettings();
-    EXPECT_FALSE(F.UpdateButtons());
+    TformConfig& f = Form();
+    f.LoadSettings();
+    EXPECT_FALSE(f.UpdateButtons());
 
     // First opening: changes closed with OK are kept but not saved.
-    F.checkBoxLoop->setChecked(false);
-    F.radioButtonToolBarPosClick(F.radioButtonLeft);
-    EXPECT_TRUE(F.buttonSave->isEnabled());
-    F.buttonOkClick();
-    EXPECT_EQ(F.result(), QDialog::Accepted);
-    EXPECT_FALSE(F.checkBoxLoop->isChecked());
+    f.checkBoxLoop->setChecked(false);
+    f.radioButtonToolBarPosClick(f.radioButtonLeft);
+    EXPECT_TRUE(f.buttonSave->isEnabled());
+    f.buttonOkClick();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_FALSE(f.checkBoxLoop->isChecked());
     EXPECT_EQ(FMain.FToolBar, tbpLeft);
 
     // Second opening, then Cancel: back to the state at the load, not at the last opening.
-    F.checkBoxStatusBar->setChecked(false);
+    f.checkBoxStatusBar->setChecked(false);
     EXPECT_FALSE(FMain.FStatusBar);
-    F.buttonCancelClick();
-    EXPECT_EQ(F.result(), QDialog::Rejected);
-    EXPECT_TRUE(F.checkBoxLoop->isChecked());
-    EXPECT_TRUE(F.checkBoxStatusBar->isChecked());
+    f.buttonCancelClick();
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_TRUE(f.checkBoxLoop->isChecked());
+    EXPECT_TRUE(f.checkBoxStatusBar->isChecked());
     EXPECT_TRUE(FMain.FStatusBar);
-    EXPECT_EQ(F.ToolBarPositionTag(), 2);
+    EXPECT_EQ(f.ToolBarPositionTag(), 2);
     EXPECT_EQ(FMain.FToolBar, tbpTop);
-    EXPECT_FALSE(F.UpdateButtons());
+    EXPECT_FALSE(f.UpdateButtons());
     // Esc and the window's close button cancel the same way.
-    F.checkBoxAutoPlay->setChecked(false);
-    F.reject();
-    EXPECT_TRUE(F.checkBoxAutoPlay->isChecked());
+    f.checkBoxAutoPlay->setChecked(false);
+    f.reject();
+    EXPECT_TRUE(f.checkBoxAutoPlay->isChecked());
     // Nothing was written.
     EXPECT_EQ(Ini().ReadInteger("Main", "ToolBarPos", -1), 2);
 }
 
 TEST_F(FormConfigTest, SnapshotCoversTheMainWindowsViewState) {
     WriteFile(IniName(), "[Main]\n");
-    TformConfig& F = Form();
-    F.LoadSettings();
-    EXPECT_FALSE(F.UpdateButtons());
+    TformConfig& f = Form();
+    f.LoadSettings();
+    EXPECT_FALSE(f.UpdateButtons());
     FMain.FBackColor = 0x0000FF;
-    EXPECT_TRUE(F.UpdateButtons()); // no control changed, yet Save is offered
-    EXPECT_TRUE(F.buttonSave->isEnabled());
-    F.buttonSaveClick();
-    EXPECT_FALSE(F.buttonSave->isEnabled());
+    EXPECT_TRUE(f.UpdateButtons()); // no control changed, yet Save is offered
+    EXPECT_TRUE(f.buttonSave->isEnabled());
+    f.buttonSaveClick();
+    EXPECT_FALSE(f.buttonSave->isEnabled());
     EXPECT_EQ(Ini().ReadInteger("Toolbar", "BackColor", -1), 0xFF);
     FMain.FZoom = zmFitWidth;
-    EXPECT_TRUE(F.UpdateButtons());
+    EXPECT_TRUE(f.UpdateButtons());
     FMain.FZoom = zmActualSize;
-    EXPECT_FALSE(F.UpdateButtons());
-    F.SetShellMark(3, true);
-    EXPECT_TRUE(F.buttonSave->isEnabled());
+    EXPECT_FALSE(f.UpdateButtons());
+    f.SetShellMark(3, true);
+    EXPECT_TRUE(f.buttonSave->isEnabled());
     // Cancel puts check boxes back, not the view state or the shell marks.
     FMain.FComments = false;
-    F.buttonCancelClick();
+    f.buttonCancelClick();
     EXPECT_FALSE(FMain.FComments);
 }
 
 TEST_F(FormConfigTest, UnmarkingAndCancellingStillUnregisters) {
     WriteFile(IniName(), "[ShellExt]\ngif=1\nbmp=1\n");
-    TformConfig& F = Form();
-    F.LoadSettings();
+    TformConfig& f = Form();
+    f.LoadSettings();
     EXPECT_EQ(Marks(), (std::vector<bool>{true, false, true, false, false, false}));
-    F.SetShellMark(0, false);
-    F.buttonCancelClick();
+    f.SetShellMark(0, false);
+    f.buttonCancelClick();
     EXPECT_EQ(Marks(), (std::vector<bool>{false, false, true, false, false, false}));
-    const QByteArray Desktop =
+    const QByteArray desktop =
         ReadFile(FRoot.filePath("xdg-data/applications/pelo-verb-pelo.desktop"));
-    EXPECT_FALSE(Desktop.contains("image/gif"));
-    EXPECT_TRUE(Desktop.contains("image/bmp"));
+    EXPECT_FALSE(desktop.contains("image/gif"));
+    EXPECT_TRUE(desktop.contains("image/bmp"));
 }
 
 TEST_F(FormConfigTest, FailedSaveIsReportedAndKeepsSaveEnabled) {
     WriteCfg("[Main]\nUserPath=" + QFile::encodeName(FRoot.filePath("missing")) + "\n");
-    TformConfig& F = Form();
-    F.LoadSettings(); // no file, and it cannot be created: no question, no first save
+    TformConfig& f = Form();
+    f.LoadSettings(); // no file, and it cannot be created: no question, no first save
     EXPECT_FALSE(Log().contains(FirstRunQuestion));
-    F.checkBoxLoop->setChecked(false);
-    F.buttonSaveClick();
+    f.checkBoxLoop->setChecked(false);
+    f.buttonSaveClick();
     EXPECT_TRUE(Log().contains("Unable to write to " + FRoot.filePath("missing") + "/pelo.ini"));
-    EXPECT_TRUE(F.buttonSave->isEnabled());
+    EXPECT_TRUE(f.buttonSave->isEnabled());
 }
 
 TEST_F(FormConfigTest, EndOfRunSavesOnlyWhenAsked) {
@@ -340,106 +340,106 @@ private:
 
 TEST_F(FormConfigTest, FirstRunNeverLeavesAnEmptySettingsFile) {
     // Whichever write of the first run fails, there is no file or a whole one.
-    for (const int Failing : {1, 2}) {
+    for (const int failing : {1, 2}) {
         QFile::remove(IniName());
         FForm.reset();
         {
-            const TFailingCommit Fail(Failing);
+            const TFailingCommit fail(failing);
             Form().LoadSettings();
         }
-        const QFileInfo Info(IniName());
-        if (!Info.exists())
+        const QFileInfo info(IniName());
+        if (!info.exists())
             continue;
-        EXPECT_GT(Info.size(), 0) << "write " << Failing;
+        EXPECT_GT(info.size(), 0) << "write " << failing;
         EXPECT_EQ(Ini().ReadString("Main", "Language", ""), "Internal (English)")
-            << "write " << Failing;
-        EXPECT_EQ(Ini().ReadInteger("Toolbar", "Zoom", -1), 0) << "write " << Failing;
+            << "write " << failing;
+        EXPECT_EQ(Ini().ReadInteger("Toolbar", "Zoom", -1), 0) << "write " << failing;
     }
 }
 
 TEST_F(FormConfigTest, ASaveStoppedAnywhereLeavesTheOldOrTheNewSettingsWhole) {
     WriteFile(IniName(), "[Main]\nLoop=1\nAutoPlay=1\nStatusBar=1\n[ShellExt]\ngif=0\n");
-    const QByteArray Old = ReadFile(IniName());
+    const QByteArray old = ReadFile(IniName());
     Form().LoadSettings();
     Form().checkBoxAutoSave->setChecked(true);
     Form().checkBoxLoop->setChecked(false);
     Form().checkBoxAutoPlay->setChecked(false);
     Form().checkBoxStatusBar->setChecked(false);
-    for (const int Failing : {1, 2, 3, 5, 10}) {
+    for (const int failing : {1, 2, 3, 5, 10}) {
         {
-            const TFailingCommit Fail(Failing);
+            const TFailingCommit fail(failing);
             try {
                 Form().SaveSettings();
             } catch (const EIniFileException&) {
             }
         }
-        const QByteArray Now = ReadFile(IniName());
-        if (Now == Old)
+        const QByteArray now = ReadFile(IniName());
+        if (now == old)
             continue;
-        const TIniFile File = Ini();
-        for (const char* Key : {"Loop", "AutoPlay", "StatusBar"})
-            EXPECT_EQ(File.ReadInteger("Main", Key, -1), 0) << Key << ", write " << Failing;
-        EXPECT_EQ(File.ReadInteger("Main", "SaveOnExit", -1), 1) << "write " << Failing;
-        EXPECT_EQ(File.ReadInteger("Toolbar", "Zoom", -1), 0) << "write " << Failing;
-        WriteFile(IniName(), Old);
+        const TIniFile file = Ini();
+        for (const char* key : {"Loop", "AutoPlay", "StatusBar"})
+            EXPECT_EQ(file.ReadInteger("Main", key, -1), 0) << key << ", write " << failing;
+        EXPECT_EQ(file.ReadInteger("Main", "SaveOnExit", -1), 1) << "write " << failing;
+        EXPECT_EQ(file.ReadInteger("Toolbar", "Zoom", -1), 0) << "write " << failing;
+        WriteFile(IniName(), old);
     }
 }
 
 TEST_F(FormConfigTest, TemporariesOfAKilledSaveAreRemovedAtTheNextStart) {
     WriteFile(IniName(), "[Main]\nLoop=1\n");
     // A save killed after its temporary file was written, as kill -9 does.
-    const pid_t Child = ::fork();
-    if (Child == 0) {
+    const pid_t child = ::fork();
+    if (child == 0) {
         TIniFile::SetBeforeCommitHookForTesting([] { ::raise(SIGKILL); });
         TIniFile(IniName()).WriteBool("Main", "Loop", false);
         ::_exit(0);
     }
-    ASSERT_GT(Child, 0);
-    int Status = 0;
-    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
-    ASSERT_TRUE(WIFSIGNALED(Status));
-    const QDir Folder(ExeFolder());
-    const QStringList Left = Folder.entryList({".pelo.ini.*"}, QDir::Files | QDir::Hidden);
-    ASSERT_EQ(Left.size(), 1);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QDir folder(ExeFolder());
+    const QStringList left = folder.entryList({".pelo.ini.*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1);
     // Files that only look alike, and a temporary of a writer still at work, stay.
-    const QStringList Kept{
+    const QStringList kept{
         ".pelo.ini.bak", ".pelo.ini." + QString::number(::getpid()) + ".Ab3dEf7h", ".pelo.ini.swp"};
-    for (const QString& Name : Kept)
-        WriteFile(Folder.filePath(Name), "x");
+    for (const QString& name : kept)
+        WriteFile(folder.filePath(name), "x");
 
     Form().LoadSettings();
-    EXPECT_FALSE(Folder.exists(Left.front()));
-    for (const QString& Name : Kept)
-        EXPECT_TRUE(Folder.exists(Name)) << Name.toStdString();
+    EXPECT_FALSE(folder.exists(left.front()));
+    for (const QString& name : kept)
+        EXPECT_TRUE(folder.exists(name)) << name.toStdString();
     EXPECT_TRUE(Form().checkBoxLoop->isChecked());
 }
 
 TEST_F(FormConfigTest, SettingsFileInAFolderWithWildcardCharactersCounts) {
-    const QString Folder = FRoot.filePath("odd*name?");
-    QDir().mkpath(Folder);
-    TKx_App::SetExecutablePathForTesting(Folder + "/pelo");
-    WriteFile(Folder + "/pelo.ini", "[Main]\nLoop=0\n");
+    const QString folder = FRoot.filePath("odd*name?");
+    QDir().mkpath(folder);
+    TKx_App::SetExecutablePathForTesting(folder + "/pelo");
+    WriteFile(folder + "/pelo.ini", "[Main]\nLoop=0\n");
     Form().LoadSettings();
     EXPECT_FALSE(Log().contains(FirstRunQuestion));
     EXPECT_FALSE(Form().checkBoxLoop->isChecked());
 }
 
 TEST_F(FormConfigTest, TextsOfThePreferencesWindow) {
-    TformConfig& F = Form();
-    EXPECT_EQ(F.Text("Preferences", "GroupShow"), " Show ");
-    F.SetText("preferences", "groupshow", "   Anzeigen  ");
-    EXPECT_EQ(F.groupBoxShow->title(), " Anzeigen ");
-    F.SetText("Preferences", "Loop", "&Endlos");
-    EXPECT_EQ(F.checkBoxLoop->text(), "&Endlos");
-    EXPECT_EQ(F.Text("PREFERENCES", "LOOP"), "&Endlos");
-    F.SetText("Preferences", "Button_Save", "&Sichern");
-    EXPECT_EQ(F.buttonSave->text(), "&Sichern");
-    F.SetText("ContextMenu", "Command", "Mit %s anzeigen");
-    EXPECT_EQ(F.Text("ContextMenu", "Command"), "Mit %s anzeigen");
+    TformConfig& f = Form();
+    EXPECT_EQ(f.Text("Preferences", "GroupShow"), " Show ");
+    f.SetText("preferences", "groupshow", "   Anzeigen  ");
+    EXPECT_EQ(f.groupBoxShow->title(), " Anzeigen ");
+    f.SetText("Preferences", "Loop", "&Endlos");
+    EXPECT_EQ(f.checkBoxLoop->text(), "&Endlos");
+    EXPECT_EQ(f.Text("PREFERENCES", "LOOP"), "&Endlos");
+    f.SetText("Preferences", "Button_Save", "&Sichern");
+    EXPECT_EQ(f.buttonSave->text(), "&Sichern");
+    f.SetText("ContextMenu", "Command", "Mit %s anzeigen");
+    EXPECT_EQ(f.Text("ContextMenu", "Command"), "Mit %s anzeigen");
     // Texts of the main window are not this window's.
-    F.SetText("Actions", "Config", "x");
-    EXPECT_EQ(F.Text("Actions", "Config"), "");
-    EXPECT_EQ(F.Text("Preferences", "NoSuchKey"), "");
+    f.SetText("Actions", "Config", "x");
+    EXPECT_EQ(f.Text("Actions", "Config"), "");
+    EXPECT_EQ(f.Text("Preferences", "NoSuchKey"), "");
 }
 
 } // namespace

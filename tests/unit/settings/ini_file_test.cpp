@@ -25,13 +25,13 @@ protected:
         return FDir.filePath(Name);
     }
     void Write(const QByteArray& Content, const QString& Name = QStringLiteral("pelo.ini")) {
-        QFile File(Path(Name));
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write(Content);
+        QFile file(Path(Name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Content);
     }
     QByteArray Read(const QString& Name = QStringLiteral("pelo.ini")) const {
-        QFile File(Path(Name));
-        return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
+        QFile file(Path(Name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
     QTemporaryDir FDir;
@@ -43,7 +43,7 @@ TEST(IniFileEncoding, IntegersParseDecimalAndBothHexForms) {
         bool Ok;
         int Value;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"0", true, 0},
         {"42", true, 42},
         {"-17", true, -17},
@@ -69,11 +69,11 @@ TEST(IniFileEncoding, IntegersParseDecimalAndBothHexForms) {
         {"1.5", false, 0},
         {"0xG", false, 0},
     };
-    for (const Case& C : Cases) {
-        int Value = 12345;
-        EXPECT_EQ(TIniFile::ParseInteger(QString::fromLatin1(C.Text), Value), C.Ok) << C.Text;
-        if (C.Ok) {
-            EXPECT_EQ(Value, C.Value) << C.Text;
+    for (const Case& c : cases) {
+        int value = 12345;
+        EXPECT_EQ(TIniFile::ParseInteger(QString::fromLatin1(c.Text), value), c.Ok) << c.Text;
+        if (c.Ok) {
+            EXPECT_EQ(value, c.Value) << c.Text;
         }
     }
 }
@@ -89,47 +89,47 @@ TEST_F(IniFileTest, ReadsValuesWithDefaultsForMissingAndUnparsable) {
           "Empty=\n"
           "[Other]\n"
           "Number=5\n");
-    const TIniFile Ini(Path());
-    EXPECT_TRUE(Ini.ReadBool("Main", "StatusBar", false));
-    EXPECT_FALSE(Ini.ReadBool("Main", "Loop", true));
-    EXPECT_TRUE(Ini.ReadBool("Main", "AutoPlay", false)); // any integer but 0
-    EXPECT_TRUE(Ini.ReadBool("Main", "ShowHints", true)); // unparsable: the default
-    EXPECT_FALSE(Ini.ReadBool("Main", "ShowHints", false));
-    EXPECT_FALSE(Ini.ReadBool("Main", "Missing", false));
-    EXPECT_EQ(Ini.ReadInteger("Main", "Number", -1), 16);
-    EXPECT_EQ(Ini.ReadInteger("Other", "Number", -1), 5);
-    EXPECT_EQ(Ini.ReadInteger("Main", "Text", -1), -1);
-    EXPECT_EQ(Ini.ReadString("Main", "Text", "x"), "hello world");
-    EXPECT_EQ(Ini.ReadString("Main", "Empty", "x"), ""); // present but empty is not missing
-    EXPECT_EQ(Ini.ReadInteger("Main", "Empty", 3), 3);
-    EXPECT_EQ(Ini.ReadString("Nowhere", "Text", "def"), "def");
+    const TIniFile ini(Path());
+    EXPECT_TRUE(ini.ReadBool("Main", "StatusBar", false));
+    EXPECT_FALSE(ini.ReadBool("Main", "Loop", true));
+    EXPECT_TRUE(ini.ReadBool("Main", "AutoPlay", false)); // any integer but 0
+    EXPECT_TRUE(ini.ReadBool("Main", "ShowHints", true)); // unparsable: the default
+    EXPECT_FALSE(ini.ReadBool("Main", "ShowHints", false));
+    EXPECT_FALSE(ini.ReadBool("Main", "Missing", false));
+    EXPECT_EQ(ini.ReadInteger("Main", "Number", -1), 16);
+    EXPECT_EQ(ini.ReadInteger("Other", "Number", -1), 5);
+    EXPECT_EQ(ini.ReadInteger("Main", "Text", -1), -1);
+    EXPECT_EQ(ini.ReadString("Main", "Text", "x"), "hello world");
+    EXPECT_EQ(ini.ReadString("Main", "Empty", "x"), ""); // present but empty is not missing
+    EXPECT_EQ(ini.ReadInteger("Main", "Empty", 3), 3);
+    EXPECT_EQ(ini.ReadString("Nowhere", "Text", "def"), "def");
 }
 
 TEST_F(IniFileTest, NamesCompareWithoutCaseAndFirstOccurrenceWins) {
     Write("[main]\nKEY=first\nkey=second\n[MAIN]\nKey=third\nOnlyLater=4\n");
-    const TIniFile Ini(Path());
-    EXPECT_EQ(Ini.ReadString("Main", "key", ""), "first");
+    const TIniFile ini(Path());
+    EXPECT_EQ(ini.ReadString("Main", "key", ""), "first");
     // The first section of a name is the one that counts.
-    EXPECT_EQ(Ini.ReadString("Main", "OnlyLater", "none"), "none");
-    EXPECT_EQ(Ini.ReadSections(), QStringList{"main"});
-    EXPECT_EQ(Ini.ReadSection("MAIN"), QStringList{"KEY"});
+    EXPECT_EQ(ini.ReadString("Main", "OnlyLater", "none"), "none");
+    EXPECT_EQ(ini.ReadSections(), QStringList{"main"});
+    EXPECT_EQ(ini.ReadSection("MAIN"), QStringList{"KEY"});
 }
 
 TEST_F(IniFileTest, StringsStopAt2047Characters) {
-    const QString Long(5000, u'x');
-    TIniFile Ini(Path());
-    Ini.WriteString("S", "K", Long);
-    EXPECT_EQ(Ini.ReadString("S", "K", "").size(), TIniFile::MaxStringLength);
+    const QString longValue(5000, u'x');
+    TIniFile ini(Path());
+    ini.WriteString("S", "K", longValue);
+    EXPECT_EQ(ini.ReadString("S", "K", "").size(), TIniFile::MaxStringLength);
     // UTF-8 text round-trips, and the cut never splits a surrogate pair.
-    const QString Emoji = QString(2046, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80");
-    Ini.WriteString("S", "Emoji", Emoji);
-    EXPECT_EQ(Ini.ReadString("S", "Emoji", ""), QString(2046, u'a'));
-    Ini.WriteString("S", "Umlaut", QString::fromUtf8("Größe"));
-    EXPECT_EQ(Ini.ReadString("S", "Umlaut", ""), QString::fromUtf8("Größe"));
+    const QString emoji = QString(2046, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80");
+    ini.WriteString("S", "Emoji", emoji);
+    EXPECT_EQ(ini.ReadString("S", "Emoji", ""), QString(2046, u'a'));
+    ini.WriteString("S", "Umlaut", QString::fromUtf8("Größe"));
+    EXPECT_EQ(ini.ReadString("S", "Umlaut", ""), QString::fromUtf8("Größe"));
 }
 
 TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
-    const QByteArray Before = "; a comment\r\n"
+    const QByteArray before = "; a comment\r\n"
                               "orphan=before any section\r\n"
                               "[Main]\r\n"
                               "  StatusBar = 1 \r\n"
@@ -138,15 +138,15 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
                               "\r\n"
                               "[Toolbar]\r\n"
                               "Zoom=2"; // no line break at the end
-    Write(Before);
-    TIniFile Ini(Path());
-    Ini.WriteBool("main", "LOOP", false);
-    EXPECT_EQ(Read(), QByteArray(Before).replace("Loop=1", "Loop=0"));
+    Write(before);
+    TIniFile ini(Path());
+    ini.WriteBool("main", "LOOP", false);
+    EXPECT_EQ(Read(), QByteArray(before).replace("Loop=1", "Loop=0"));
 
-    Ini.WriteInteger("Main", "ToolBarPos", 3); // new key after the section's last key
-    Ini.WriteInteger("Toolbar", "AnimationSpeed", 4);
-    Ini.WriteInteger("MAIN", "statusbar", 0);         // spelling and blanks before the value stay
-    Ini.WriteString("Main Window", "Win.State", "2"); // new section at the end
+    ini.WriteInteger("Main", "ToolBarPos", 3); // new key after the section's last key
+    ini.WriteInteger("Toolbar", "AnimationSpeed", 4);
+    ini.WriteInteger("MAIN", "statusbar", 0);         // spelling and blanks before the value stay
+    ini.WriteString("Main Window", "Win.State", "2"); // new section at the end
     EXPECT_EQ(Read(), QByteArray("; a comment\r\n"
                                  "orphan=before any section\r\n"
                                  "[Main]\r\n"
@@ -161,61 +161,61 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
                                  "[Main Window]\r\n"
                                  "Win.State=2\r\n"));
     // The key before any section is not part of any section.
-    EXPECT_EQ(Ini.ReadString("", "orphan", "none"), "none");
+    EXPECT_EQ(ini.ReadString("", "orphan", "none"), "none");
 }
 
 TEST_F(IniFileTest, LineBreaksInValuesCannotStartNewKeys) {
-    TIniFile Ini(Path());
-    Ini.WriteString("Main", "Language", "Evil\n[Main]\nLoop=0");
-    EXPECT_EQ(Ini.ReadSections(), QStringList{"Main"});
-    EXPECT_EQ(Ini.ReadSection("Main"), QStringList{"Language"});
+    TIniFile ini(Path());
+    ini.WriteString("Main", "Language", "Evil\n[Main]\nLoop=0");
+    EXPECT_EQ(ini.ReadSections(), QStringList{"Main"});
+    EXPECT_EQ(ini.ReadSection("Main"), QStringList{"Language"});
 }
 
 TEST_F(IniFileTest, EraseSectionAndDeleteKeyRemoveOnlyTheirLines) {
     Write("[A]\nx=1\n[B]\ny=2\nz=3\n[a]\nw=4\n[C]\nv=5\n");
-    TIniFile Ini(Path());
-    Ini.DeleteKey("B", "Y");
+    TIniFile ini(Path());
+    ini.DeleteKey("B", "Y");
     EXPECT_EQ(Read(), "[A]\nx=1\n[B]\nz=3\n[a]\nw=4\n[C]\nv=5\n");
-    Ini.EraseSection("A");
+    ini.EraseSection("A");
     EXPECT_EQ(Read(), "[B]\nz=3\n[C]\nv=5\n");
-    EXPECT_FALSE(Ini.SectionExists("A"));
-    EXPECT_TRUE(Ini.SectionExists("c"));
-    EXPECT_TRUE(Ini.ValueExists("b", "Z"));
+    EXPECT_FALSE(ini.SectionExists("A"));
+    EXPECT_TRUE(ini.SectionExists("c"));
+    EXPECT_TRUE(ini.ValueExists("b", "Z"));
 }
 
 TEST_F(IniFileTest, SectionWithoutKeysDoesNotExist) {
     Write("[Main Window]\n\n[Main]\nLoop=1\n");
-    const TIniFile Ini(Path());
-    EXPECT_FALSE(Ini.SectionExists("Main Window"));
-    EXPECT_TRUE(Ini.SectionExists("Main"));
+    const TIniFile ini(Path());
+    EXPECT_FALSE(ini.SectionExists("Main Window"));
+    EXPECT_TRUE(ini.SectionExists("Main"));
 }
 
 TEST_F(IniFileTest, WriteIntoMissingFolderFailsUnlessAskedToCreateIt) {
-    const QString Deep = FDir.filePath("no/such/folder/pelo.ini");
-    TIniFile Ini(Deep);
+    const QString deep = FDir.filePath("no/such/folder/pelo.ini");
+    TIniFile ini(deep);
     try {
-        Ini.WriteBool("Main", "Loop", true);
+        ini.WriteBool("Main", "Loop", true);
         FAIL() << "no exception";
-    } catch (const EIniFileException& Error) {
-        EXPECT_EQ(QString::fromStdString(Error.Message()), "Unable to write to " + Deep);
+    } catch (const EIniFileException& error) {
+        EXPECT_EQ(QString::fromStdString(error.Message()), "Unable to write to " + deep);
     }
-    EXPECT_FALSE(QFile::exists(Deep));
-    Ini.SetCreateFolderOnWrite(true);
-    Ini.WriteBool("Main", "Loop", true);
-    EXPECT_TRUE(Ini.ReadBool("Main", "Loop", false));
+    EXPECT_FALSE(QFile::exists(deep));
+    ini.SetCreateFolderOnWrite(true);
+    ini.WriteBool("Main", "Loop", true);
+    EXPECT_TRUE(ini.ReadBool("Main", "Loop", false));
 }
 
 TEST_F(IniFileTest, WriteInterruptedBeforeTheRenameLeavesTheOldFile) {
-    const QByteArray Old = "[Main]\nLoop=1\nStatusBar=1\n";
-    Write(Old);
+    const QByteArray old = "[Main]\nLoop=1\nStatusBar=1\n";
+    Write(old);
     struct TInterrupted {};
     TIniFile::SetBeforeCommitHookForTesting([] { throw TInterrupted(); });
-    TIniFile Ini(Path());
-    EXPECT_THROW(Ini.WriteBool("Main", "Loop", false), TInterrupted);
+    TIniFile ini(Path());
+    EXPECT_THROW(ini.WriteBool("Main", "Loop", false), TInterrupted);
     TIniFile::SetBeforeCommitHookForTesting(nullptr);
 
-    EXPECT_EQ(Read(), Old);
-    EXPECT_TRUE(Ini.ReadBool("Main", "Loop", false));
+    EXPECT_EQ(Read(), old);
+    EXPECT_TRUE(ini.ReadBool("Main", "Loop", false));
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{"pelo.ini"});
 }
@@ -223,27 +223,27 @@ TEST_F(IniFileTest, WriteInterruptedBeforeTheRenameLeavesTheOldFile) {
 TEST_F(IniFileTest, UnwritableTargetRaisesAndLeavesTheOldFile) {
     // A folder in the file's place cannot be replaced by a file.
     ASSERT_TRUE(QDir(FDir.path()).mkdir("pelo.ini"));
-    TIniFile Ini(Path());
-    EXPECT_THROW(Ini.WriteBool("Main", "Loop", false), EIniFileException);
+    TIniFile ini(Path());
+    EXPECT_THROW(ini.WriteBool("Main", "Loop", false), EIniFileException);
     EXPECT_TRUE(QFileInfo(Path()).isDir());
-    EXPECT_TRUE(Ini.ReadBool("Main", "Loop", true));
+    EXPECT_TRUE(ini.ReadBool("Main", "Loop", true));
 }
 
 TEST_F(IniFileTest, HostileFilesReadAsDefaultsWithinBoundedTime) {
-    QByteArray Garbage;
-    quint32 Seed = 12345;
-    for (int I = 0; I < 200000; ++I) {
-        Seed = Seed * 1103515245u + 12345u;
-        Garbage += static_cast<char>(Seed >> 24);
+    QByteArray garbage;
+    quint32 seed = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        garbage += static_cast<char>(seed >> 24);
     }
-    QByteArray ManyLines = "[Main]\n";
-    for (int I = 0; I < 100000; ++I)
-        ManyLines += "Key" + QByteArray::number(I) + "=" + QByteArray::number(I) + "\n";
-    ManyLines += "Loop=0\n";
-    QByteArray LongLine = "[Main]\nLoop=" + QByteArray(10 * 1024 * 1024, '7') + "\nZoom=2\n";
-    const QByteArray NoSections = "Loop=0\nStatusBar=0\n=\n==\n[\n]\n[]\n";
-    const QByteArray Duplicates = "[Main]\nLoop=0\nLoop=1\n[Main]\nLoop=1\n";
-    QByteArray Nul = QByteArray("[Main]\nLoop=0\0\nZoom=\0\n", 22);
+    QByteArray manyLines = "[Main]\n";
+    for (int i = 0; i < 100000; ++i)
+        manyLines += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    manyLines += "Loop=0\n";
+    QByteArray longLine = "[Main]\nLoop=" + QByteArray(10 * 1024 * 1024, '7') + "\nZoom=2\n";
+    const QByteArray noSections = "Loop=0\nStatusBar=0\n=\n==\n[\n]\n[]\n";
+    const QByteArray duplicates = "[Main]\nLoop=0\nLoop=1\n[Main]\nLoop=1\n";
+    QByteArray nul = QByteArray("[Main]\nLoop=0\0\nZoom=\0\n", 22);
 
     struct Case {
         const char* Name;
@@ -251,41 +251,41 @@ TEST_F(IniFileTest, HostileFilesReadAsDefaultsWithinBoundedTime) {
         bool Loop;
         int Zoom;
     };
-    const Case Cases[] = {
-        {"garbage", Garbage, true, -1},        {"many lines", ManyLines, false, -1},
-        {"long line", LongLine, true, 2},      {"no sections", NoSections, true, -1},
-        {"duplicates", Duplicates, false, -1}, {"nul bytes", Nul, true, -1},
+    const Case cases[] = {
+        {"garbage", garbage, true, -1},        {"many lines", manyLines, false, -1},
+        {"long line", longLine, true, 2},      {"no sections", noSections, true, -1},
+        {"duplicates", duplicates, false, -1}, {"nul bytes", nul, true, -1},
     };
-    for (const Case& C : Cases) {
-        Write(C.Content);
-        QElapsedTimer Timer;
-        Timer.start();
-        TIniFile Ini(Path());
-        EXPECT_EQ(Ini.ReadBool("Main", "Loop", true), C.Loop) << C.Name;
-        EXPECT_EQ(Ini.ReadInteger("Main", "Zoom", -1), C.Zoom) << C.Name;
+    for (const Case& c : cases) {
+        Write(c.Content);
+        QElapsedTimer timer;
+        timer.start();
+        TIniFile ini(Path());
+        EXPECT_EQ(ini.ReadBool("Main", "Loop", true), c.Loop) << c.Name;
+        EXPECT_EQ(ini.ReadInteger("Main", "Zoom", -1), c.Zoom) << c.Name;
         // Writing keeps the rest of the file as it was.
-        Ini.WriteInteger("Toolbar", "Zoom", 1);
-        EXPECT_EQ(Ini.ReadInteger("Toolbar", "Zoom", -1), 1) << C.Name;
-        EXPECT_TRUE(Read().startsWith(C.Content)) << C.Name;
-        EXPECT_LT(Timer.elapsed(), 10000) << C.Name;
+        ini.WriteInteger("Toolbar", "Zoom", 1);
+        EXPECT_EQ(ini.ReadInteger("Toolbar", "Zoom", -1), 1) << c.Name;
+        EXPECT_TRUE(Read().startsWith(c.Content)) << c.Name;
+        EXPECT_LT(timer.elapsed(), 10000) << c.Name;
     }
 }
 
 TEST_F(IniFileTest, FilesBeyondTheSizeLimitAreNeitherReadNorReplaced) {
-    QByteArray Huge = "[Main]\nLoop=0\n" + QByteArray(TIniFile::MaxFileSize, ' ');
-    Write(Huge);
-    TIniFile Ini(Path());
-    EXPECT_TRUE(Ini.ReadBool("Main", "Loop", true));
-    EXPECT_THROW(Ini.WriteBool("Main", "Loop", true), EIniFileException);
-    EXPECT_EQ(QFileInfo(Path()).size(), Huge.size());
+    QByteArray huge = "[Main]\nLoop=0\n" + QByteArray(TIniFile::MaxFileSize, ' ');
+    Write(huge);
+    TIniFile ini(Path());
+    EXPECT_TRUE(ini.ReadBool("Main", "Loop", true));
+    EXPECT_THROW(ini.WriteBool("Main", "Loop", true), EIniFileException);
+    EXPECT_EQ(QFileInfo(Path()).size(), huge.size());
 }
 
 TEST_F(IniFileTest, SpecialFilesAreNotOpened) {
     // Reading a FIFO would wait for a writer for ever.
     ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo.ini")).constData(), 0600), 0);
-    TIniFile Ini(Path("fifo.ini"));
-    EXPECT_EQ(Ini.ReadInteger("Main", "Zoom", 9), 9);
-    EXPECT_THROW(Ini.WriteInteger("Main", "Zoom", 1), EIniFileException);
+    TIniFile ini(Path("fifo.ini"));
+    EXPECT_EQ(ini.ReadInteger("Main", "Zoom", 9), 9);
+    EXPECT_THROW(ini.WriteInteger("Main", "Zoom", 1), EIniFileException);
     // A folder reads as an empty file.
     EXPECT_EQ(TIniFile(FDir.path()).ReadString("Main", "Zoom", "d"), "d");
 }
@@ -294,41 +294,41 @@ TEST_F(IniFileTest, SpecialFilesAreNotOpened) {
 // failure in the middle of a write, as a full disk gives); Body's result is the exit status, or
 // -1 when the child did not end normally.
 int ExitStatusWithFileSizeLimit(rlim_t FileSizeLimit, const std::function<int()>& Body) {
-    const pid_t Child = ::fork();
-    if (Child == 0) {
+    const pid_t child = ::fork();
+    if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit Limit{FileSizeLimit, FileSizeLimit};
-        ::setrlimit(RLIMIT_FSIZE, &Limit);
+        const rlimit limit{FileSizeLimit, FileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
         ::_exit(Body());
     }
-    int Status = 0;
-    if (Child < 0 || ::waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status))
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
-    return WEXITSTATUS(Status);
+    return WEXITSTATUS(status);
 }
 
 // A settings file of several keys, larger than a write may get before it fails.
 QByteArray ManyKeys(int Count) {
-    QByteArray Content = "[Main]\nLoop=1\n";
-    for (int I = 0; I < Count; ++I)
-        Content += "Key" + QByteArray::number(I) + "=" + QByteArray(40, 'v') + "\n";
-    return Content;
+    QByteArray content = "[Main]\nLoop=1\n";
+    for (int i = 0; i < Count; ++i)
+        content += "Key" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\n";
+    return content;
 }
 
 TEST_F(IniFileTest, WriteCutShortByAFileSizeLimitRaisesAndLeavesTheOldFile) {
-    const QByteArray Old = ManyKeys(20);
-    Write(Old);
-    const QString Expected = "Unable to write to " + Path();
-    const int Status = ExitStatusWithFileSizeLimit(Old.size() / 2, [&] {
+    const QByteArray old = ManyKeys(20);
+    Write(old);
+    const QString expected = "Unable to write to " + Path();
+    const int status = ExitStatusWithFileSizeLimit(old.size() / 2, [&] {
         try {
             TIniFile(Path()).WriteBool("Main", "Loop", false);
             return 10; // the write was taken for a success
-        } catch (const EIniFileException& Error) {
-            return QString::fromStdString(Error.Message()) == Expected ? 0 : 11;
+        } catch (const EIniFileException& error) {
+            return QString::fromStdString(error.Message()) == expected ? 0 : 11;
         }
     });
-    EXPECT_EQ(Status, 0) << "10: no exception, 11: another message";
-    EXPECT_EQ(Read(), Old);
+    EXPECT_EQ(status, 0) << "10: no exception, 11: another message";
+    EXPECT_EQ(Read(), old);
     EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pelo.ini"});
 }
 
@@ -337,40 +337,40 @@ TEST_F(IniFileTest, ALinkPlantedAtTheFileIsReplacedNeverWrittenThrough) {
         const char* Name;
         bool TargetExists;
     };
-    const Case Cases[] = {{"to another file", true}, {"to nothing", false}};
-    for (const Case& C : Cases) {
-        const QString Victim = Path("victim");
-        QFile::remove(Victim);
+    const Case cases[] = {{"to another file", true}, {"to nothing", false}};
+    for (const Case& c : cases) {
+        const QString victim = Path("victim");
+        QFile::remove(victim);
         QFile::remove(Path());
-        if (C.TargetExists)
+        if (c.TargetExists)
             Write("[Main]\nsecret=1\n", "victim");
-        ASSERT_TRUE(QFile::link(Victim, Path())) << C.Name;
+        ASSERT_TRUE(QFile::link(victim, Path())) << c.Name;
 
-        TIniFile Ini(Path());
-        Ini.WriteStrings({{"Main", "Loop", "0"}, {"Main", "Zoom", "2"}});
-        EXPECT_FALSE(QFileInfo(Path()).isSymLink()) << C.Name;
-        EXPECT_EQ(Read(), "[Main]\nLoop=0\nZoom=2\n") << C.Name;
-        EXPECT_EQ(Read("victim"), C.TargetExists ? "[Main]\nsecret=1\n" : "<missing>") << C.Name;
+        TIniFile ini(Path());
+        ini.WriteStrings({{"Main", "Loop", "0"}, {"Main", "Zoom", "2"}});
+        EXPECT_FALSE(QFileInfo(Path()).isSymLink()) << c.Name;
+        EXPECT_EQ(Read(), "[Main]\nLoop=0\nZoom=2\n") << c.Name;
+        EXPECT_EQ(Read("victim"), c.TargetExists ? "[Main]\nsecret=1\n" : "<missing>") << c.Name;
 
         // Erasing through a link touches nothing behind it either.
         QFile::remove(Path());
-        ASSERT_TRUE(QFile::link(Victim, Path()));
-        Ini.EraseSection("Main");
-        Ini.DeleteKey("Main", "secret");
-        EXPECT_EQ(Read("victim"), C.TargetExists ? "[Main]\nsecret=1\n" : "<missing>") << C.Name;
+        ASSERT_TRUE(QFile::link(victim, Path()));
+        ini.EraseSection("Main");
+        ini.DeleteKey("Main", "secret");
+        EXPECT_EQ(Read("victim"), c.TargetExists ? "[Main]\nsecret=1\n" : "<missing>") << c.Name;
     }
 }
 
 TEST_F(IniFileTest, ManyValuesAreWrittenInOneReplacement) {
     Write("; kept\n[Main]\nLoop=1\n");
-    int Commits = 0;
-    TIniFile::SetBeforeCommitHookForTesting([&] { ++Commits; });
+    int commits = 0;
+    TIniFile::SetBeforeCommitHookForTesting([&] { ++commits; });
     TIniFile(Path()).WriteStrings({{"Main", "Loop", "0"},
                                    {"Main", "Zoom", "2"},
                                    {"Toolbar", "Speed", "3"},
                                    {"main", "loop", "1"}});
     TIniFile::SetBeforeCommitHookForTesting(nullptr);
-    EXPECT_EQ(Commits, 1);
+    EXPECT_EQ(commits, 1);
     // Later values of the same key win, as they would written one by one.
     EXPECT_EQ(Read(), "; kept\n[Main]\nLoop=1\nZoom=2\n[Toolbar]\nSpeed=3\n");
 }
@@ -404,23 +404,23 @@ TEST_F(IniFileTest, WriteOnAFullDiskRaisesAndLeavesTheOldFile) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a small file system needs root";
     ASSERT_TRUE(QDir(FDir.path()).mkdir("small"));
-    const TSmallFileSystem Disk(FDir.filePath("small"));
-    if (!Disk.Mounted())
-        GTEST_SKIP() << "cannot mount a tmpfs: " << Disk.Error();
+    const TSmallFileSystem disk(FDir.filePath("small"));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs: " << disk.Error();
     // Two of the three pages hold the old file; its replacement runs out of room half-way.
-    const QByteArray Old = ManyKeys(120);
-    ASSERT_GT(Old.size(), 4096);
-    ASSERT_LE(Old.size(), 8192);
-    Write(Old, "small/pelo.ini");
-    TIniFile Ini(Path("small/pelo.ini"));
+    const QByteArray old = ManyKeys(120);
+    ASSERT_GT(old.size(), 4096);
+    ASSERT_LE(old.size(), 8192);
+    Write(old, "small/pelo.ini");
+    TIniFile ini(Path("small/pelo.ini"));
     try {
-        Ini.WriteInteger("Main", "Zoom", 2);
+        ini.WriteInteger("Main", "Zoom", 2);
         ADD_FAILURE() << "no exception";
-    } catch (const EIniFileException& Error) {
-        EXPECT_EQ(QString::fromStdString(Error.Message()),
+    } catch (const EIniFileException& error) {
+        EXPECT_EQ(QString::fromStdString(error.Message()),
                   "Unable to write to " + Path("small/pelo.ini"));
     }
-    EXPECT_EQ(Read("small/pelo.ini"), Old);
+    EXPECT_EQ(Read("small/pelo.ini"), old);
     EXPECT_EQ(QDir(Path("small")).entryList(QDir::Files | QDir::Hidden), QStringList{"pelo.ini"});
 }
 

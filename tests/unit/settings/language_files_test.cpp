@@ -18,41 +18,41 @@ struct TShipped {
 // Every key of the catalogue, and nothing else, is in each shipped file; loading one shows
 // exactly what it says.
 TEST_F(LanguageFiles, ShippedFilesChangeEveryCaptionTheyName) {
-    const TShipped Files[] = {{"Pelo_00000a.lng", 0x000a, clSpanish, "Abrir"},
+    const TShipped files[] = {{"Pelo_00000a.lng", 0x000a, clSpanish, "Abrir"},
                               {"Pelo_000016.lng", 0x0016, clPortuguese, "Abrir"}};
-    for (const TShipped& Shipped : Files) {
-        const QString Source = QStringLiteral(PELO_TEST_LANGUAGE_DIR "/") + Shipped.Name;
-        ASSERT_TRUE(QFile::copy(Source, PathOf(QString::fromLatin1(Shipped.Name))));
-        const TIniFile Ini(Source);
-        QStringList Sections = Ini.ReadSections();
-        Sections.removeAll(QStringLiteral("Main"));
-        int Keys = 0;
-        for (const QString& Section : Sections)
-            for (const QString& Key : Ini.ReadSection(Section)) {
-                EXPECT_TRUE(FindCatalogueEntry(Section, Key))
-                    << Shipped.Name << ": " << Section.toStdString() << "/" << Key.toStdString();
-                ++Keys;
+    for (const TShipped& shipped : files) {
+        const QString source = QStringLiteral(PELO_TEST_LANGUAGE_DIR "/") + shipped.Name;
+        ASSERT_TRUE(QFile::copy(source, PathOf(QString::fromLatin1(shipped.Name))));
+        const TIniFile ini(source);
+        QStringList sections = ini.ReadSections();
+        sections.removeAll(QStringLiteral("Main"));
+        int keys = 0;
+        for (const QString& section : sections)
+            for (const QString& key : ini.ReadSection(section)) {
+                EXPECT_TRUE(FindCatalogueEntry(section, key))
+                    << shipped.Name << ": " << section.toStdString() << "/" << key.toStdString();
+                ++keys;
             }
-        EXPECT_EQ(Keys, static_cast<int>(TextCatalogue().size())) << Shipped.Name;
+        EXPECT_EQ(keys, static_cast<int>(TextCatalogue().size())) << shipped.Name;
 
         Main.ApplyInternalTexts();
-        ASSERT_TRUE(Manager->LoadLanguage(Shipped.Id, false, false)) << Log.Text().toStdString();
-        int Changed = 0;
-        for (const TCatalogueEntry& Entry : TextCatalogue()) {
-            const QString Section = QLatin1String(Entry.Section);
-            const QString Key = QLatin1String(Entry.Key);
-            ASSERT_TRUE(Ini.ValueExists(Section, Key)) << Shipped.Name << " " << Entry.Key;
-            QString Expected = Ini.ReadString(Section, Key, QString()).trimmed();
-            if (Key.startsWith(QLatin1String("Group")))
-                Expected = u' ' + Expected + u' ';
-            EXPECT_EQ(Main.Text(Entry), Expected) << Shipped.Name << " " << Entry.Key;
-            Changed += Main.Text(Entry) != QString::fromUtf8(Entry.English);
+        ASSERT_TRUE(Manager->LoadLanguage(shipped.Id, false, false)) << Log.Text().toStdString();
+        int changed = 0;
+        for (const TCatalogueEntry& entry : TextCatalogue()) {
+            const QString section = QLatin1String(entry.Section);
+            const QString key = QLatin1String(entry.Key);
+            ASSERT_TRUE(ini.ValueExists(section, key)) << shipped.Name << " " << entry.Key;
+            QString expected = ini.ReadString(section, key, QString()).trimmed();
+            if (key.startsWith(QLatin1String("Group")))
+                expected = u' ' + expected + u' ';
+            EXPECT_EQ(Main.Text(entry), expected) << shipped.Name << " " << entry.Key;
+            changed += Main.Text(entry) != QString::fromUtf8(entry.English);
         }
         // Only the few words the languages share with English ("Gif", "100%", "?") stay.
-        EXPECT_GT(Changed, static_cast<int>(TextCatalogue().size()) - 8) << Shipped.Name;
+        EXPECT_GT(changed, static_cast<int>(TextCatalogue().size()) - 8) << shipped.Name;
         EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
-                  QString::fromUtf8(Shipped.OpenFile));
-        EXPECT_EQ(CatalogueLanguage(), Shipped.Catalogue);
+                  QString::fromUtf8(shipped.OpenFile));
+        EXPECT_EQ(CatalogueLanguage(), shipped.Catalogue);
         EXPECT_EQ(Main.FCredit, QStringLiteral("Varnholt 2026.12.15"));
         EXPECT_TRUE(Log.Lines().isEmpty()) << Log.Text().toStdString();
     }
@@ -66,27 +66,27 @@ TEST_F(LanguageFiles, TheFirstRunQuestionSaysWhatYesDoes) {
         const char* OpenWith;
         const char* Default;
     };
-    const Case Cases[] = {{0, "\"Open With\"", "default"},
+    const Case cases[] = {{0, "\"Open With\"", "default"},
                           {0x000a, "«Abrir con»", "predeterminad"},
                           {0x0016, "«Abrir com»", "padrão"}};
-    for (const Case& C : Cases) {
+    for (const Case& c : cases) {
         Main.ApplyInternalTexts();
-        if (C.Id != 0) {
-            const QString Name = TLanguageManager::LanguageFileBaseName(C.Id);
-            QFile::remove(PathOf(Name));
+        if (c.Id != 0) {
+            const QString name = TLanguageManager::LanguageFileBaseName(c.Id);
+            QFile::remove(PathOf(name));
             ASSERT_TRUE(
-                QFile::copy(QStringLiteral(PELO_TEST_LANGUAGE_DIR "/") + Name, PathOf(Name)));
-            ASSERT_TRUE(Manager->LoadLanguage(C.Id, false, false)) << Log.Text().toStdString();
+                QFile::copy(QStringLiteral(PELO_TEST_LANGUAGE_DIR "/") + name, PathOf(name)));
+            ASSERT_TRUE(Manager->LoadLanguage(c.Id, false, false)) << Log.Text().toStdString();
         }
-        const QString Title = QStringLiteral("Pelo");
-        const QString Question = FormatOrUnformatted(
-            Main.Text(QStringLiteral("ContextMenu"), QStringLiteral("Ask")), {Title});
-        const QString Caption = FormatOrUnformatted(
-            Main.Text(QStringLiteral("ContextMenu"), QStringLiteral("Command")), {Title});
-        EXPECT_TRUE(Question.contains(Caption)) << Question.toStdString();
-        EXPECT_TRUE(Question.contains(QString::fromUtf8(C.OpenWith))) << Question.toStdString();
-        EXPECT_FALSE(Question.contains(QString::fromUtf8(C.Default), Qt::CaseInsensitive))
-            << Question.toStdString();
+        const QString title = QStringLiteral("Pelo");
+        const QString question = FormatOrUnformatted(
+            Main.Text(QStringLiteral("ContextMenu"), QStringLiteral("Ask")), {title});
+        const QString caption = FormatOrUnformatted(
+            Main.Text(QStringLiteral("ContextMenu"), QStringLiteral("Command")), {title});
+        EXPECT_TRUE(question.contains(caption)) << question.toStdString();
+        EXPECT_TRUE(question.contains(QString::fromUtf8(c.OpenWith))) << question.toStdString();
+        EXPECT_FALSE(question.contains(QString::fromUtf8(c.Default), Qt::CaseInsensitive))
+            << question.toStdString();
     }
 }
 
@@ -116,19 +116,19 @@ TEST_F(LanguageFiles, MissingKeysKeepThePreviousLanguage) {
 
 TEST_F(LanguageFiles, BadFilesLoadWhatTheyCan) {
     // Random bytes, then the same with one good line inside.
-    QByteArray Garbage(64 * 1024, '\0');
-    QRandomGenerator Random(7);
-    for (char& Byte : Garbage)
-        Byte = static_cast<char>(Random.bounded(256));
-    WriteFile(QStringLiteral("Pelo_000407.lng"), Garbage);
+    QByteArray garbage(64 * 1024, '\0');
+    QRandomGenerator random(7);
+    for (char& byte : garbage)
+        byte = static_cast<char>(random.bounded(256));
+    WriteFile(QStringLiteral("Pelo_000407.lng"), garbage);
     EXPECT_TRUE(Manager->LoadLanguage(0x0407, false, true));
     EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("Stop")), QStringLiteral("Stop"));
 
-    QByteArray Odd = "[Unknown]\nStop=no\n[Actions]\nNotAKey=1\nStop=  Halt  \nStart=" +
+    QByteArray odd = "[Unknown]\nStop=no\n[Actions]\nNotAKey=1\nStop=  Halt  \nStart=" +
                      QByteArray(100000, 'S') + "\nPause=&&&\nAbout=a&\n[Preferences]\n" +
                      "GroupShow=&\n\x01\x02\xff\xfe=broken\n[Actions\nZoom\n=\n";
-    Odd += Garbage.left(1000);
-    WriteFile(QStringLiteral("Pelo_000409.lng"), Odd);
+    odd += garbage.left(1000);
+    WriteFile(QStringLiteral("Pelo_000409.lng"), odd);
     EXPECT_TRUE(Manager->LoadLanguage(0x0409, false, true));
     EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("Stop")), QStringLiteral("Halt"));
     EXPECT_LE(Main.Text(QStringLiteral("Actions"), QStringLiteral("Start")).size(),

@@ -49,9 +49,9 @@ public:
         FInternal = Internal;
     }
     void ApplyInternalTexts() override {
-        for (const TCatalogueEntry& Entry : TextCatalogue())
-            SetText(QLatin1String(Entry.Section), QLatin1String(Entry.Key),
-                    QString::fromUtf8(Entry.English));
+        for (const TCatalogueEntry& entry : TextCatalogue())
+            SetText(QLatin1String(entry.Section), QLatin1String(entry.Key),
+                    QString::fromUtf8(entry.English));
         SetLanguage(9, QStringLiteral("Internal (English)"), true);
         SelectCatalogue(clEnglish);
         FCredit = QStringLiteral("Pelo © Varnholt - www.varnholt.example");
@@ -96,22 +96,22 @@ protected:
     QString PathOf(const QString& Name) const { return Dir.filePath(Name); }
 
     void WriteFile(const QString& Name, const QByteArray& Content) {
-        QFile File(PathOf(Name));
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write(Content);
+        QFile file(PathOf(Name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Content);
     }
 
     QStringList ComboTexts() const {
-        QStringList Texts;
-        for (int I = 0; I < Combo->count(); ++I)
-            Texts += Combo->itemText(I);
-        return Texts;
+        QStringList texts;
+        for (int i = 0; i < Combo->count(); ++i)
+            texts += Combo->itemText(i);
+        return texts;
     }
 
     // The create-menu item of Id.
     const TLanguageManager::TLanguage* Language(int Id) const {
-        const int Index = Manager->LanguageIndexOf(Id);
-        return Index < 0 ? nullptr : &Manager->Languages()[Index];
+        const int index = Manager->LanguageIndexOf(Id);
+        return index < 0 ? nullptr : &Manager->Languages()[index];
     }
 
     QTemporaryDir Dir;

@@ -47,64 +47,64 @@ TEST_F(LanguageManager, ListsFilesByTheLocaleTheirNameCarries) {
 
 TEST_F(LanguageManager, MenusGroupLanguagesWithSeveralLocales) {
     // German has several locales: a sub-menu named in German, with the language alone first.
-    const TLanguageManager::TLanguage* German = Language(0x0007);
-    ASSERT_TRUE(German);
-    EXPECT_EQ(German->Name, QStringLiteral("Deutsch"));
-    const auto* Sub = qobject_cast<QMenu*>(German->Item->parent());
-    ASSERT_TRUE(Sub);
-    EXPECT_EQ(Sub->title(), QStringLiteral("Deutsch"));
-    const QList<QAction*> Items = Sub->actions();
-    ASSERT_GE(Items.size(), 3);
-    EXPECT_EQ(Items[0], German->Item);
-    EXPECT_TRUE(Items[1]->isSeparator());
+    const TLanguageManager::TLanguage* german = Language(0x0007);
+    ASSERT_TRUE(german);
+    EXPECT_EQ(german->Name, QStringLiteral("Deutsch"));
+    const auto* sub = qobject_cast<QMenu*>(german->Item->parent());
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->title(), QStringLiteral("Deutsch"));
+    const QList<QAction*> items = sub->actions();
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items[0], german->Item);
+    EXPECT_TRUE(items[1]->isSeparator());
     // Every item's data is its index in the list.
-    for (std::size_t I = 0; I < Manager->Languages().size(); ++I)
-        EXPECT_EQ(Manager->Languages()[I].Item->data().toInt(), static_cast<int>(I));
+    for (std::size_t i = 0; i < Manager->Languages().size(); ++i)
+        EXPECT_EQ(Manager->Languages()[i].Item->data().toInt(), static_cast<int>(i));
     // Languages with one locale go under "+".
-    const QList<QAction*> Top = Manager->popupMenuLng()->actions();
-    ASSERT_FALSE(Top.isEmpty());
-    EXPECT_EQ(Top.last()->text(), QStringLiteral("+"));
+    const QList<QAction*> top = Manager->popupMenuLng()->actions();
+    ASSERT_FALSE(top.isEmpty());
+    EXPECT_EQ(top.last()->text(), QStringLiteral("+"));
 }
 
 TEST_F(LanguageManager, CreatedFileLoadsBackTheTextsItWasMadeFrom) {
     // Texts of some other language, with accelerators and blanks where captions have them.
-    for (const TCatalogueEntry& Entry : TextCatalogue()) {
-        QString Text = QStringLiteral("T-%1-%2 &x").arg(Entry.Section, Entry.Key);
-        if (QLatin1String(Entry.Key).startsWith(QLatin1String("Group")))
-            Text = u' ' + Text + u' ';
-        Main.SetText(QLatin1String(Entry.Section), QLatin1String(Entry.Key), Text);
+    for (const TCatalogueEntry& entry : TextCatalogue()) {
+        QString text = QStringLiteral("T-%1-%2 &x").arg(entry.Section, entry.Key);
+        if (QLatin1String(entry.Key).startsWith(QLatin1String("Group")))
+            text = u' ' + text + u' ';
+        Main.SetText(QLatin1String(entry.Section), QLatin1String(entry.Key), text);
     }
-    const QHash<QString, QString> Shown = Main.FTexts;
+    const QHash<QString, QString> shown = Main.FTexts;
     Main.SetLanguage(0x0410, QStringLiteral("Italian (Italy)"), false);
 
     Manager->CreateLanguageFile(Manager->LanguageIndexOf(0x0407));
-    const QString File = PathOf(QStringLiteral("Pelo_000407.lng"));
-    ASSERT_TRUE(QFile::exists(File)) << Log.Text().toStdString();
-    EXPECT_EQ(Edited, QStringList{File});
+    const QString file = PathOf(QStringLiteral("Pelo_000407.lng"));
+    ASSERT_TRUE(QFile::exists(file)) << Log.Text().toStdString();
+    EXPECT_EQ(Edited, QStringList{file});
     EXPECT_EQ(Main.FId, 0x0407);
     EXPECT_EQ(Main.FName, QStringLiteral("German (Germany)"));
     EXPECT_FALSE(Main.FInternal);
-    EXPECT_EQ(Manager->LoadedFile(), File);
+    EXPECT_EQ(Manager->LoadedFile(), file);
     EXPECT_EQ(ComboTexts().last(), QStringLiteral("German (Germany)"));
 
-    const QString Question = Log.Text();
-    EXPECT_TRUE(Question.contains(QStringLiteral("T-LanguageFile-OnCreate &x 'German (Germany)'")));
-    EXPECT_TRUE(Question.contains(QStringLiteral(
+    const QString question = Log.Text();
+    EXPECT_TRUE(question.contains(QStringLiteral("T-LanguageFile-OnCreate &x 'German (Germany)'")));
+    EXPECT_TRUE(question.contains(QStringLiteral(
         "T-LanguageFile-BasedOn &x 'Italian (Italy)'T-LanguageFile-QuestionMark &x")));
     EXPECT_TRUE(
-        Question.contains(QStringLiteral("(T-LanguageFile-LanguageFile &x: ") + File + u')'));
-    EXPECT_TRUE(Question.contains(QStringLiteral("-> \"Auto-Yes\" (6)")));
+        question.contains(QStringLiteral("(T-LanguageFile-LanguageFile &x: ") + file + u')'));
+    EXPECT_TRUE(question.contains(QStringLiteral("-> \"Auto-Yes\" (6)")));
 
-    const TIniFile Ini(File);
-    EXPECT_EQ(Ini.ReadString(QStringLiteral("Main"), QStringLiteral("Language"), QString()),
+    const TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Language"), QString()),
               QStringLiteral("German (Germany)"));
-    EXPECT_EQ(Ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("ID"), 0), 1031);
-    EXPECT_TRUE(Ini.ReadString(QStringLiteral("Main"), QStringLiteral("Credits"), QString())
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("ID"), 0), 1031);
+    EXPECT_TRUE(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Credits"), QString())
                     .endsWith(QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"))));
 
     Main.ApplyInternalTexts();
     ASSERT_TRUE(Manager->LoadLanguage(0x0407, true, true));
-    EXPECT_EQ(Main.FTexts, Shown);
+    EXPECT_EQ(Main.FTexts, shown);
 
     // A second creation of the same language only refreshes the list.
     Edited.clear();
@@ -122,11 +122,11 @@ TEST_F(LanguageManager, CreationOutsideTheListDoesNothing) {
 
 TEST_F(LanguageManager, MissingOrUnknownLanguagesAreReported) {
     EXPECT_FALSE(Manager->LoadLanguage(0x0407, false, false));
-    QStringList Lines = Log.Lines();
-    ASSERT_EQ(Lines.size(), 3) << Log.Text().toStdString();
-    EXPECT_TRUE(Lines[0].endsWith(QStringLiteral(" Language file")));
-    EXPECT_TRUE(Lines[1].endsWith(QStringLiteral(" The file was not found")));
-    EXPECT_TRUE(Lines[2].endsWith(PathOf(QStringLiteral("Pelo_000407.lng"))));
+    QStringList lines = Log.Lines();
+    ASSERT_EQ(lines.size(), 3) << Log.Text().toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" Language file")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" The file was not found")));
+    EXPECT_TRUE(lines[2].endsWith(PathOf(QStringLiteral("Pelo_000407.lng"))));
 
     WriteFile(QStringLiteral("Pelo_00beef.lng"), "[Actions]\nOpenFile=x\n");
     EXPECT_FALSE(Manager->LoadLanguage(0xbeef, false, false));
@@ -134,9 +134,9 @@ TEST_F(LanguageManager, MissingOrUnknownLanguagesAreReported) {
     EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
               QStringLiteral("Open"));
 
-    const int Before = static_cast<int>(Log.Lines().size());
+    const int before = static_cast<int>(Log.Lines().size());
     EXPECT_FALSE(Manager->LoadLanguage(0x0408, true, false));
-    EXPECT_EQ(Log.Lines().size(), Before); // quiet
+    EXPECT_EQ(Log.Lines().size(), before); // quiet
 }
 
 TEST_F(LanguageManager, StartLanguageChoice) {
@@ -154,9 +154,9 @@ TEST_F(LanguageManager, StartLanguageChoice) {
     // Spanish of Argentina without its own file: the file of Spanish alone, quietly.
     QFile::copy(QStringLiteral(PELO_TEST_LANGUAGE_DIR "/Pelo_00000a.lng"),
                 PathOf(QStringLiteral("Pelo_00000a.lng")));
-    const int Before = static_cast<int>(Log.Lines().size());
+    const int before = static_cast<int>(Log.Lines().size());
     Manager->ChooseStartLanguage(0x2c0a, false, false);
-    EXPECT_EQ(Log.Lines().size(), Before);
+    EXPECT_EQ(Log.Lines().size(), before);
     EXPECT_FALSE(Main.FInternal);
     EXPECT_EQ(Main.FId, 0x000a);
     EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
@@ -175,9 +175,9 @@ TEST_F(LanguageManager, ComboChoiceAndLinkHint) {
                 PathOf(QStringLiteral("Pelo_000016.lng")));
     Manager->RefreshLanguageList();
     ASSERT_EQ(Combo->count(), 2);
-    const int Updates = ButtonUpdates;
+    const int updates = ButtonUpdates;
     Manager->SelectIndex(1);
-    EXPECT_GT(ButtonUpdates, Updates);
+    EXPECT_GT(ButtonUpdates, updates);
     EXPECT_EQ(Main.FName, QStringLiteral("Português"));
     EXPECT_TRUE(Link->isEnabled());
     EXPECT_EQ(Link->text(), QStringLiteral("Pelo_000016.lng"));
@@ -205,20 +205,20 @@ namespace {
 
 TEST_F(LanguageManager, EditingReportsMissingFilesAndMissingEditors) {
     Manager->EditLanguageFile(PathOf(QStringLiteral("Pelo_000407.lng")));
-    QStringList Lines = Log.Lines();
-    ASSERT_EQ(Lines.size(), 4) << Log.Text().toStdString();
-    EXPECT_TRUE(Lines[0].endsWith(QStringLiteral(" Edit language file")));
-    EXPECT_TRUE(Lines[2].endsWith(QStringLiteral(" The file was not found")));
+    QStringList lines = Log.Lines();
+    ASSERT_EQ(lines.size(), 4) << Log.Text().toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" Edit language file")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" The file was not found")));
     EXPECT_TRUE(Edited.isEmpty());
 
     WriteFile(QStringLiteral("Pelo_000407.lng"), "[Main]\n");
     Manager->OnOpenEditor = [](const QString&) { return false; };
     Manager->EditLanguageFile(PathOf(QStringLiteral("Pelo_000407.lng")));
-    Lines = Log.Lines();
-    ASSERT_EQ(Lines.size(), 8) << Log.Text().toStdString();
+    lines = Log.Lines();
+    ASSERT_EQ(lines.size(), 8) << Log.Text().toStdString();
     EXPECT_TRUE(
-        Lines[6].endsWith(QStringLiteral(" No application is associated with this kind of file")));
-    EXPECT_TRUE(Lines[7].endsWith(PathOf(QStringLiteral("Pelo_000407.lng")) +
+        lines[6].endsWith(QStringLiteral(" No application is associated with this kind of file")));
+    EXPECT_TRUE(lines[7].endsWith(PathOf(QStringLiteral("Pelo_000407.lng")) +
                                   QStringLiteral(" (.ini; .txt)")));
 
     // Without a selection the link only beeps.
@@ -235,11 +235,11 @@ namespace {
 class TFakeXdgMime {
 public:
     explicit TFakeXdgMime(const QByteArray& Script) : FOldPath(qgetenv("PATH")) {
-        QFile File(FDir.filePath(QStringLiteral("xdg-mime")));
-        EXPECT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write("#!/bin/sh\n" + Script);
-        File.close();
-        EXPECT_TRUE(File.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile file(FDir.filePath(QStringLiteral("xdg-mime")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + Script);
+        file.close();
+        EXPECT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("PATH", QFile::encodeName(FDir.path()) + ':' + FOldPath);
     }
     ~TFakeXdgMime() { qputenv("PATH", FOldPath); }
@@ -267,37 +267,37 @@ public slots:
 
 TEST_F(LanguageManager, EditingWithNoApplicationForTheFileShowsTheNoApplicationBox) {
     WriteFile(QStringLiteral("Pelo_000407.lng"), "[Main]\n");
-    const QString File = PathOf(QStringLiteral("Pelo_000407.lng"));
+    const QString file = PathOf(QStringLiteral("Pelo_000407.lng"));
     // The opening itself, as the program does it, not the fixture's stand-in.
-    TLanguageManager Manager(Main, Combo, Button, Link, &Window);
-    TUrlOpener Opener;
+    TLanguageManager manager(Main, Combo, Button, Link, &Window);
+    TUrlOpener opener;
     struct Case {
         const char* Name;
         QByteArray Script;
         bool Opened;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"no default application", "exit 0\n", false},
         {"the query fails", "echo editor.desktop; exit 1\n", false},
         {"the query hangs", "exec sleep 30\n", false},
         {"a text editor", "echo editor.desktop\n", true},
     };
-    for (const Case& C : Cases) {
-        const TFakeXdgMime XdgMime(C.Script);
-        Opener.Opened.clear();
-        const qsizetype BoxesBefore = Log.Lines().size();
-        QElapsedTimer Clock;
-        Clock.start();
-        Manager.EditLanguageFile(File);
-        EXPECT_LT(Clock.elapsed(), 10000) << C.Name;
-        const bool Box =
+    for (const Case& c : cases) {
+        const TFakeXdgMime xdgMime(c.Script);
+        opener.Opened.clear();
+        const qsizetype boxesBefore = Log.Lines().size();
+        QElapsedTimer clock;
+        clock.start();
+        manager.EditLanguageFile(file);
+        EXPECT_LT(clock.elapsed(), 10000) << c.Name;
+        const bool box =
             Log.Lines()
-                .mid(BoxesBefore)
+                .mid(boxesBefore)
                 .join(u'\n')
                 .contains(QStringLiteral("No application is associated with this kind of file"));
-        EXPECT_EQ(Box, !C.Opened) << C.Name;
-        EXPECT_EQ(Opener.Opened, C.Opened ? QList<QUrl>{QUrl::fromLocalFile(File)} : QList<QUrl>())
-            << C.Name;
+        EXPECT_EQ(box, !c.Opened) << c.Name;
+        EXPECT_EQ(opener.Opened, c.Opened ? QList<QUrl>{QUrl::fromLocalFile(file)} : QList<QUrl>())
+            << c.Name;
     }
 }
 

@@ -35,13 +35,13 @@ protected:
     void WriteCfg(const QByteArray& Content) { WriteFile(ExeFolder() + "/pelo.cfg", Content); }
     static void WriteFile(const QString& Name, const QByteArray& Content) {
         QDir().mkpath(QFileInfo(Name).absolutePath());
-        QFile File(Name);
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        File.write(Content);
+        QFile file(Name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(Content);
     }
     static QByteArray ReadFile(const QString& Name) {
-        QFile File(Name);
-        return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
+        QFile file(Name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
     QTemporaryDir FRoot;

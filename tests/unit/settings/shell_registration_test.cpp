@@ -25,7 +25,7 @@ TEST(CommandLine, SplitsProgramAndParameters) {
         const char* Program;
         const char* Parameters;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"", "", ""},
         {"\"/opt/my app/pelo\" \"%1\"", "/opt/my app/pelo", "\"%1\""},
         {"\"/opt/pelo\"", "/opt/pelo", ""},
@@ -42,12 +42,12 @@ TEST(CommandLine, SplitsProgramAndParameters) {
         {"\"/opt/a?b|c*d<e>/pelo\" \"%1\"", "/opt/a?b|c*d<e>/pelo", "\"%1\""},
         {"\"/opt/say \"\"hi\"\"/pelo\" \"%1\"", "/opt/say \"hi\"/pelo", "\"%1\""},
     };
-    for (const Case& C : Cases) {
-        QString Program;
-        QString Parameters;
-        SplitCommandLine(QString::fromUtf8(C.Line), Program, Parameters);
-        EXPECT_EQ(Program, QString::fromUtf8(C.Program)) << C.Line;
-        EXPECT_EQ(Parameters, QString::fromUtf8(C.Parameters)) << C.Line;
+    for (const Case& c : cases) {
+        QString program;
+        QString parameters;
+        SplitCommandLine(QString::fromUtf8(c.Line), program, parameters);
+        EXPECT_EQ(program, QString::fromUtf8(c.Program)) << c.Line;
+        EXPECT_EQ(parameters, QString::fromUtf8(c.Parameters)) << c.Line;
     }
 }
 
@@ -62,52 +62,52 @@ TEST(CommandLine, ExecArgumentsAreQuotedWhereTheDesktopEntryRulesAskForIt) {
 // them: the string value's escapes first, then the quoting of arguments, then "%%" as "%". Other
 // field codes are kept as written.
 QStringList ExecArguments(const QString& Value) {
-    QString Unescaped;
-    for (qsizetype I = 0; I < Value.size(); ++I) {
-        if (Value[I] != u'\\' || I + 1 == Value.size()) {
-            Unescaped += Value[I];
+    QString unescaped;
+    for (qsizetype i = 0; i < Value.size(); ++i) {
+        if (Value[i] != u'\\' || i + 1 == Value.size()) {
+            unescaped += Value[i];
             continue;
         }
-        const QChar Next = Value[++I];
-        Unescaped += Next == u's'   ? QChar(u' ')
-                     : Next == u'n' ? QChar(u'\n')
-                     : Next == u't' ? QChar(u'\t')
-                     : Next == u'r' ? QChar(u'\r')
-                                    : Next;
+        const QChar next = Value[++i];
+        unescaped += next == u's'   ? QChar(u' ')
+                     : next == u'n' ? QChar(u'\n')
+                     : next == u't' ? QChar(u'\t')
+                     : next == u'r' ? QChar(u'\r')
+                                    : next;
     }
-    QStringList Arguments;
-    QString Current;
-    bool InArgument = false;
-    bool Quoted = false;
-    for (qsizetype I = 0; I < Unescaped.size(); ++I) {
-        const QChar C = Unescaped[I];
-        if (Quoted) {
-            if (C == u'"') {
-                Quoted = false;
-            } else if (C == u'\\' && I + 1 < Unescaped.size() &&
-                       QStringLiteral("\"`$\\").contains(Unescaped[I + 1])) {
-                Current += Unescaped[++I];
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped[i];
+        if (quoted) {
+            if (c == u'"') {
+                quoted = false;
+            } else if (c == u'\\' && i + 1 < unescaped.size() &&
+                       QStringLiteral("\"`$\\").contains(unescaped[i + 1])) {
+                current += unescaped[++i];
             } else {
-                Current += C;
+                current += c;
             }
-        } else if (C == u' ') {
-            if (InArgument)
-                Arguments += Current;
-            Current.clear();
-            InArgument = false;
-        } else if (C == u'"') {
-            Quoted = true;
-            InArgument = true;
+        } else if (c == u' ') {
+            if (inArgument)
+                arguments += current;
+            current.clear();
+            inArgument = false;
+        } else if (c == u'"') {
+            quoted = true;
+            inArgument = true;
         } else {
-            Current += C;
-            InArgument = true;
+            current += c;
+            inArgument = true;
         }
     }
-    if (InArgument)
-        Arguments += Current;
-    for (QString& Argument : Arguments)
-        Argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
-    return Arguments;
+    if (inArgument)
+        arguments += current;
+    for (QString& argument : arguments)
+        argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return arguments;
 }
 
 class ShellRegistrationTest : public TSettingsFolderTest {
@@ -124,17 +124,17 @@ protected:
     QString Apply(const std::vector<std::pair<QString, bool>>& Marks,
                   const QString& Program = QStringLiteral("/opt/pelo/bin/pelo"),
                   const QString& Caption = QStringLiteral("View with Pelo")) {
-        TFileTypeRegistry Registry(Folders());
+        TFileTypeRegistry registry(Folders());
         for (const auto& [Item, Marked] : Marks)
-            EXPECT_TRUE(ManageShellVerb(Registry, Marked ? svmRegister : svmUnregister,
+            EXPECT_TRUE(ManageShellVerb(registry, Marked ? svmRegister : svmUnregister,
                                         Menu(Item, Program, Caption), false))
                 << Item.toStdString();
-        Registry.Flush();
-        return Registry.Problem();
+        registry.Flush();
+        return registry.Problem();
     }
     bool Registered(const QString& Item) {
-        TFileTypeRegistry Registry(Folders());
-        return ManageShellVerb(Registry, svmQuery, Menu(Item), false);
+        TFileTypeRegistry registry(Folders());
+        return ManageShellVerb(registry, svmQuery, Menu(Item), false);
     }
     QString DesktopFile() const {
         return FRoot.filePath("xdg-data/applications/pelo-verb-pelo.desktop");
@@ -149,10 +149,10 @@ TEST_F(ShellRegistrationTest, MarkingCreatesTheKeysTheDesktopEntryAndTheAssociat
     EXPECT_TRUE(Registered("jpg"));
     EXPECT_FALSE(Registered("bmp"));
 
-    TFileTypeRegistry Registry(Folders());
-    EXPECT_EQ(Registry.ReadDefault(".gif"), "gifFile");
-    EXPECT_EQ(Registry.ReadDefault("gifFile\\shell\\Pelo"), "View with Pelo");
-    EXPECT_EQ(Registry.ReadDefault("GIFFILE\\Shell\\pelo\\Command"), "/opt/pelo/bin/pelo \"%1\"");
+    TFileTypeRegistry registry(Folders());
+    EXPECT_EQ(registry.ReadDefault(".gif"), "gifFile");
+    EXPECT_EQ(registry.ReadDefault("gifFile\\shell\\Pelo"), "View with Pelo");
+    EXPECT_EQ(registry.ReadDefault("GIFFILE\\Shell\\pelo\\Command"), "/opt/pelo/bin/pelo \"%1\"");
 
     EXPECT_EQ(ReadFile(DesktopFile()), "[Desktop Entry]\n"
                                        "Type=Application\n"
@@ -175,7 +175,7 @@ TEST_F(ShellRegistrationTest, MarkingCreatesTheKeysTheDesktopEntryAndTheAssociat
 }
 
 TEST_F(ShellRegistrationTest, OtherProgramsEntriesAreKeptByteForByte) {
-    const QByteArray Original = "# managed by hand\r\n"
+    const QByteArray original = "# managed by hand\r\n"
                                 "[Default Applications]\r\n"
                                 "image/gif=otherviewer.desktop\r\n"
                                 "\r\n"
@@ -185,15 +185,15 @@ TEST_F(ShellRegistrationTest, OtherProgramsEntriesAreKeptByteForByte) {
                                 "image/bmp=someone.desktop\r\n"
                                 "[Removed Associations]\r\n"
                                 "image/jpeg=pelo-verb-pelo.desktop;\r\n";
-    WriteFile(MimeApps(), Original);
+    WriteFile(MimeApps(), original);
     // Another program's entries, one of them with a name like ours.
-    const QString Apps = FRoot.filePath("xdg-data/applications/");
-    WriteFile(Apps + "pelo.desktop", "[Desktop Entry]\nName=Other\nExec=/usr/bin/pelo %f\n");
-    WriteFile(Apps + "otherviewer.desktop", "[Desktop Entry]\nName=V\nExec=v %f\n");
+    const QString apps = FRoot.filePath("xdg-data/applications/");
+    WriteFile(apps + "pelo.desktop", "[Desktop Entry]\nName=Other\nExec=/usr/bin/pelo %f\n");
+    WriteFile(apps + "otherviewer.desktop", "[Desktop Entry]\nName=V\nExec=v %f\n");
 
     EXPECT_EQ(Apply({{"gif", true}, {"bmp", true}}), "");
     EXPECT_EQ(ReadFile(MimeApps()),
-              QByteArray(Original)
+              QByteArray(original)
                   .replace("image/gif=otherviewer.desktop;gimp.desktop;\r\n",
                            "image/gif=otherviewer.desktop;gimp.desktop;pelo-verb-pelo.desktop;\r\n")
                   .replace("image/bmp=someone.desktop\r\n",
@@ -205,82 +205,82 @@ TEST_F(ShellRegistrationTest, OtherProgramsEntriesAreKeptByteForByte) {
 
     EXPECT_EQ(Apply({{"gif", false}, {"bmp", false}}), "");
     // "someone.desktop" had no ";" of its own: the one added before our id goes with it.
-    EXPECT_EQ(ReadFile(MimeApps()), Original);
-    EXPECT_EQ(ReadFile(Apps + "pelo.desktop"),
+    EXPECT_EQ(ReadFile(MimeApps()), original);
+    EXPECT_EQ(ReadFile(apps + "pelo.desktop"),
               "[Desktop Entry]\nName=Other\nExec=/usr/bin/pelo %f\n");
-    EXPECT_TRUE(QFileInfo::exists(Apps + "otherviewer.desktop"));
+    EXPECT_TRUE(QFileInfo::exists(apps + "otherviewer.desktop"));
     EXPECT_FALSE(QFileInfo::exists(DesktopFile()));
 }
 
 TEST_F(ShellRegistrationTest, AnotherCopyUpdatesTheVerbAndCaptionChangesRewriteIt) {
     Apply({{"gif", true}});
     Apply({{"gif", true}}, "/home/u/build/viewer/pelo", "Mit Pelo anzeigen");
-    TFileTypeRegistry Registry(Folders());
-    EXPECT_EQ(Registry.SubKeyNames("gifFile\\shell"), QStringList{"Pelo"});
-    EXPECT_EQ(Registry.ReadDefault("gifFile\\shell\\Pelo\\Command"),
+    TFileTypeRegistry registry(Folders());
+    EXPECT_EQ(registry.SubKeyNames("gifFile\\shell"), QStringList{"Pelo"});
+    EXPECT_EQ(registry.ReadDefault("gifFile\\shell\\Pelo\\Command"),
               "/home/u/build/viewer/pelo \"%1\"");
-    const QByteArray Desktop = ReadFile(DesktopFile());
-    EXPECT_TRUE(Desktop.contains("Name=Mit Pelo anzeigen\n"));
-    EXPECT_TRUE(Desktop.contains("Exec=/home/u/build/viewer/pelo %f\n"));
+    const QByteArray desktop = ReadFile(DesktopFile());
+    EXPECT_TRUE(desktop.contains("Name=Mit Pelo anzeigen\n"));
+    EXPECT_TRUE(desktop.contains("Exec=/home/u/build/viewer/pelo %f\n"));
 }
 
 TEST_F(ShellRegistrationTest, UnmarkingLeavesOtherVerbsAndKeysAlone) {
-    TFileTypeRegistry Registry(Folders());
-    ASSERT_TRUE(Registry.WriteDefault(".gif", "giffile"));
-    ASSERT_TRUE(Registry.WriteDefault("giffile\\shell\\open\\Command", "/usr/bin/other \"%1\""));
-    ASSERT_TRUE(Registry.WriteDefault("giffile\\shell\\Peloton\\Command", "/opt/pelo/bin/pelo"));
+    TFileTypeRegistry registry(Folders());
+    ASSERT_TRUE(registry.WriteDefault(".gif", "giffile"));
+    ASSERT_TRUE(registry.WriteDefault("giffile\\shell\\open\\Command", "/usr/bin/other \"%1\""));
+    ASSERT_TRUE(registry.WriteDefault("giffile\\shell\\Peloton\\Command", "/opt/pelo/bin/pelo"));
     Apply({{"gif", true}});
     EXPECT_EQ(TFileTypeRegistry(Folders()).SubKeyNames("giffile\\shell"),
               (QStringList{"open", "Pelo", "Peloton"}));
     Apply({{"gif", false}});
-    const TFileTypeRegistry After(Folders());
-    EXPECT_EQ(After.SubKeyNames("giffile\\shell"), (QStringList{"open", "Peloton"}));
-    EXPECT_EQ(After.ReadDefault("giffile\\shell\\open\\Command"), "/usr/bin/other \"%1\"");
-    EXPECT_EQ(After.ReadDefault(".gif"), "giffile");
+    const TFileTypeRegistry after(Folders());
+    EXPECT_EQ(after.SubKeyNames("giffile\\shell"), (QStringList{"open", "Peloton"}));
+    EXPECT_EQ(after.ReadDefault("giffile\\shell\\open\\Command"), "/usr/bin/other \"%1\"");
+    EXPECT_EQ(after.ReadDefault(".gif"), "giffile");
 }
 
 TEST_F(ShellRegistrationTest, ProgramPathWithBlanksIsQuotedAndReadBack) {
-    const QString Program = "/opt/my apps/pelo $1/pelo";
-    Apply({{"gif", true}}, Program);
-    TFileTypeRegistry Registry(Folders());
-    EXPECT_EQ(Registry.ReadDefault("gifFile\\shell\\Pelo\\Command"), "\"" + Program + "\" \"%1\"");
-    TExtensionItem Item(Registry, ".gif", false);
-    ASSERT_EQ(Item.FindOwnVerb("Pelo"), 0);
-    EXPECT_EQ(Item.Verbs[0].Program, Program);
-    EXPECT_EQ(Item.Verbs[0].Parameters, "\"%1\"");
-    EXPECT_EQ(Item.Verbs[0].Caption, "View with Pelo");
+    const QString program = "/opt/my apps/pelo $1/pelo";
+    Apply({{"gif", true}}, program);
+    TFileTypeRegistry registry(Folders());
+    EXPECT_EQ(registry.ReadDefault("gifFile\\shell\\Pelo\\Command"), "\"" + program + "\" \"%1\"");
+    TExtensionItem item(registry, ".gif", false);
+    ASSERT_EQ(item.FindOwnVerb("Pelo"), 0);
+    EXPECT_EQ(item.Verbs[0].Program, program);
+    EXPECT_EQ(item.Verbs[0].Parameters, "\"%1\"");
+    EXPECT_EQ(item.Verbs[0].Caption, "View with Pelo");
     EXPECT_TRUE(ReadFile(DesktopFile()).contains("Exec=\"/opt/my apps/pelo \\\\$1/pelo\" %f\n"));
 
-    const QString Validate = QStandardPaths::findExecutable("desktop-file-validate");
-    if (Validate.isEmpty())
+    const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
+    if (validate.isEmpty())
         GTEST_SKIP() << "desktop-file-validate is not installed";
-    QProcess Process;
-    Process.start(Validate, {DesktopFile()});
-    ASSERT_TRUE(Process.waitForFinished(10000));
-    EXPECT_EQ(Process.exitCode(), 0) << Process.readAllStandardOutput().toStdString();
+    QProcess process;
+    process.start(validate, {DesktopFile()});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString();
 }
 
 TEST_F(ShellRegistrationTest, SymlinkedMimeAppsListIsEditedThroughTheLink) {
     // Kept in a dotfiles folder and linked into place, as many users do.
-    const QString Target = FRoot.filePath("dotfiles/mimeapps.list");
-    WriteFile(Target, "[Default Applications]\ntext/plain=editor.desktop\n");
+    const QString target = FRoot.filePath("dotfiles/mimeapps.list");
+    WriteFile(target, "[Default Applications]\ntext/plain=editor.desktop\n");
     QDir().mkpath(QFileInfo(MimeApps()).absolutePath());
-    ASSERT_TRUE(QFile::link(Target, MimeApps()));
+    ASSERT_TRUE(QFile::link(target, MimeApps()));
     Apply({{"gif", true}});
     EXPECT_TRUE(QFileInfo(MimeApps()).isSymLink());
-    EXPECT_EQ(ReadFile(Target), "[Default Applications]\ntext/plain=editor.desktop\n"
+    EXPECT_EQ(ReadFile(target), "[Default Applications]\ntext/plain=editor.desktop\n"
                                 "[Added Associations]\nimage/gif=pelo-verb-pelo.desktop;\n");
     Apply({{"gif", false}});
     EXPECT_TRUE(QFileInfo(MimeApps()).isSymLink());
-    EXPECT_EQ(ReadFile(Target), "[Default Applications]\ntext/plain=editor.desktop\n");
+    EXPECT_EQ(ReadFile(target), "[Default Applications]\ntext/plain=editor.desktop\n");
 }
 
 TEST_F(ShellRegistrationTest, UnparsableMimeAppsListIsLeftUntouchedAndReported) {
-    const QByteArray Garbage = "[Added Associations]\nthis is not a key\n\xff\xfe\n";
-    WriteFile(MimeApps(), Garbage);
-    const QString Problem = Apply({{"gif", true}});
-    EXPECT_TRUE(Problem.contains(MimeApps())) << Problem.toStdString();
-    EXPECT_EQ(ReadFile(MimeApps()), Garbage);
+    const QByteArray garbage = "[Added Associations]\nthis is not a key\n\xff\xfe\n";
+    WriteFile(MimeApps(), garbage);
+    const QString problem = Apply({{"gif", true}});
+    EXPECT_TRUE(problem.contains(MimeApps())) << problem.toStdString();
+    EXPECT_EQ(ReadFile(MimeApps()), garbage);
     // The verb and its desktop entry are there all the same.
     EXPECT_TRUE(Registered("gif"));
     EXPECT_TRUE(QFileInfo::exists(DesktopFile()));
@@ -289,14 +289,14 @@ TEST_F(ShellRegistrationTest, UnparsableMimeAppsListIsLeftUntouchedAndReported) 
 TEST_F(ShellRegistrationTest, UnwritableKeyStoreFailsQuietly) {
     // A folder where the key file should be: nothing can be written.
     QDir().mkpath(FRoot.filePath("xdg-config/pelo/file-types.ini"));
-    TFileTypeRegistry Registry(Folders());
-    EXPECT_FALSE(ManageShellVerb(Registry, svmRegister, Menu("gif"), false));
-    EXPECT_FALSE(ManageShellVerb(Registry, svmQuery, Menu("gif"), false));
-    EXPECT_TRUE(ManageShellVerb(Registry, svmUnregister, Menu("gif"), false));
+    TFileTypeRegistry registry(Folders());
+    EXPECT_FALSE(ManageShellVerb(registry, svmRegister, Menu("gif"), false));
+    EXPECT_FALSE(ManageShellVerb(registry, svmQuery, Menu("gif"), false));
+    EXPECT_TRUE(ManageShellVerb(registry, svmUnregister, Menu("gif"), false));
 }
 
 TEST_F(ShellRegistrationTest, TheDesktopEntryRunsTheProgramWhateverItsFolderIsCalled) {
-    const char* const Programs[] = {
+    const char* const programs[] = {
         "/opt/pelo/bin/pelo",
         "/opt/my apps/pelo",
         "/opt/what?/pelo",
@@ -309,26 +309,26 @@ TEST_F(ShellRegistrationTest, TheDesktopEntryRunsTheProgramWhateverItsFolderIsCa
         "/opt/it's; a|b*c<d>/pelo",
         "/opt/ \" $ \\ ` ? % mixed/pelo",
     };
-    for (const char* Program : Programs) {
-        Apply({{"gif", true}}, QString::fromUtf8(Program));
-        QString Exec;
-        for (const QString& Line : QString::fromUtf8(ReadFile(DesktopFile())).split(u'\n'))
-            if (Line.startsWith(QStringLiteral("Exec=")))
-                Exec = Line.mid(5);
-        EXPECT_EQ(ExecArguments(Exec), (QStringList{QString::fromUtf8(Program), "%f"}))
-            << Program << " -> " << Exec.toStdString();
-        TFileTypeRegistry Registry(Folders());
-        TExtensionItem Item(Registry, ".gif", false);
-        ASSERT_EQ(Item.FindOwnVerb("Pelo"), 0) << Program;
-        EXPECT_EQ(Item.Verbs[0].Program, QString::fromUtf8(Program));
-        EXPECT_EQ(Item.Verbs[0].Parameters, "\"%1\"") << Program;
+    for (const char* program : programs) {
+        Apply({{"gif", true}}, QString::fromUtf8(program));
+        QString exec;
+        for (const QString& line : QString::fromUtf8(ReadFile(DesktopFile())).split(u'\n'))
+            if (line.startsWith(QStringLiteral("Exec=")))
+                exec = line.mid(5);
+        EXPECT_EQ(ExecArguments(exec), (QStringList{QString::fromUtf8(program), "%f"}))
+            << program << " -> " << exec.toStdString();
+        TFileTypeRegistry registry(Folders());
+        TExtensionItem item(registry, ".gif", false);
+        ASSERT_EQ(item.FindOwnVerb("Pelo"), 0) << program;
+        EXPECT_EQ(item.Verbs[0].Program, QString::fromUtf8(program));
+        EXPECT_EQ(item.Verbs[0].Parameters, "\"%1\"") << program;
     }
 }
 
 TEST_F(ShellRegistrationTest, MarkingThenUnmarkingGivesBackTheUsersFileByteForByte) {
-    const char* const Files[] = {
+    const char* const files[] = {
         // Mixed line breaks.
-        "[Default Applications]\r\ntext/plain=editor.desktop\n[Added Associations]\r\n"
+        "[Default Applications]\r\ntext/plain=editor.desktop\n[Added Associations]\r\n",
         "image/png=viewer.desktop;\n",
         // Blanks around "=" and ";", and no ";" after the last id.
         "[Added Associations]\nimage/gif = a.desktop ; b.desktop\nimage/png=c.desktop;\n",
@@ -342,42 +342,42 @@ TEST_F(ShellRegistrationTest, MarkingThenUnmarkingGivesBackTheUsersFileByteForBy
         "",
         "\n\n",
     };
-    for (const char* Text : Files) {
-        const QByteArray Original(Text);
-        WriteFile(MimeApps(), Original);
-        EXPECT_EQ(Apply({{"gif", true}}), "") << Text;
-        const QByteArray Marked = ReadFile(MimeApps());
-        EXPECT_TRUE(Marked.contains("pelo-verb-pelo.desktop;")) << Marked.toStdString();
+    for (const char* text : files) {
+        const QByteArray original(text);
+        WriteFile(MimeApps(), original);
+        EXPECT_EQ(Apply({{"gif", true}}), "") << text;
+        const QByteArray marked = ReadFile(MimeApps());
+        EXPECT_TRUE(marked.contains("pelo-verb-pelo.desktop;")) << marked.toStdString();
         // Every line of the user's stays, its line break included.
-        for (const QByteArray& Line : Original.split('\n')) {
-            if (!Line.contains("image/gif")) {
-                EXPECT_TRUE(Marked.contains(Line)) << Line.toStdString();
+        for (const QByteArray& line : original.split('\n')) {
+            if (!line.contains("image/gif")) {
+                EXPECT_TRUE(marked.contains(line)) << line.toStdString();
             }
         }
-        EXPECT_EQ(Apply({{"gif", false}}), "") << Text;
-        EXPECT_EQ(ReadFile(MimeApps()), Original) << Text;
+        EXPECT_EQ(Apply({{"gif", false}}), "") << text;
+        EXPECT_EQ(ReadFile(MimeApps()), original) << text;
     }
 }
 
 TEST_F(ShellRegistrationTest, LinksPlantedAtOurFilesAreReplacedAndNeverFollowed) {
-    const QString Victim = FRoot.filePath("victim.txt");
-    const QString Keys = FRoot.filePath("xdg-config/pelo/file-types.ini");
-    const QString Record = FRoot.filePath("xdg-config/pelo/desktop-entries.ini");
-    for (const QString& Planted : {Keys, Record, DesktopFile()}) {
+    const QString victim = FRoot.filePath("victim.txt");
+    const QString keys = FRoot.filePath("xdg-config/pelo/file-types.ini");
+    const QString record = FRoot.filePath("xdg-config/pelo/desktop-entries.ini");
+    for (const QString& planted : {keys, record, DesktopFile()}) {
         QDir(FRoot.filePath("xdg-config/pelo")).removeRecursively();
         QFile::remove(DesktopFile());
-        for (const bool TargetExists : {true, false}) {
-            QFile::remove(Victim);
-            QFile::remove(Planted);
-            if (TargetExists)
-                WriteFile(Victim, "precious\n");
-            QDir().mkpath(QFileInfo(Planted).absolutePath());
-            ASSERT_TRUE(QFile::link(Victim, Planted));
-            EXPECT_EQ(Apply({{"gif", true}}), "") << Planted.toStdString();
-            EXPECT_EQ(ReadFile(Victim), TargetExists ? "precious\n" : "<missing>")
-                << Planted.toStdString();
-            EXPECT_FALSE(QFileInfo(Planted).isSymLink()) << Planted.toStdString();
-            EXPECT_TRUE(Registered("gif")) << Planted.toStdString();
+        for (const bool targetExists : {true, false}) {
+            QFile::remove(victim);
+            QFile::remove(planted);
+            if (targetExists)
+                WriteFile(victim, "precious\n");
+            QDir().mkpath(QFileInfo(planted).absolutePath());
+            ASSERT_TRUE(QFile::link(victim, planted));
+            EXPECT_EQ(Apply({{"gif", true}}), "") << planted.toStdString();
+            EXPECT_EQ(ReadFile(victim), targetExists ? "precious\n" : "<missing>")
+                << planted.toStdString();
+            EXPECT_FALSE(QFileInfo(planted).isSymLink()) << planted.toStdString();
+            EXPECT_TRUE(Registered("gif")) << planted.toStdString();
             EXPECT_TRUE(ReadFile(DesktopFile()).contains("Name=View with Pelo\n"));
             Apply({{"gif", false}});
         }
@@ -385,12 +385,12 @@ TEST_F(ShellRegistrationTest, LinksPlantedAtOurFilesAreReplacedAndNeverFollowed)
 
     // mimeapps.list stays a link, but one naming nothing may be a folder not mounted yet: the
     // file is not made there.
-    QFile::remove(Victim);
+    QFile::remove(victim);
     QDir().mkpath(QFileInfo(MimeApps()).absolutePath());
-    const QString Unmounted = FRoot.filePath("unmounted/mimeapps.list");
-    ASSERT_TRUE(QFile::link(Unmounted, MimeApps()));
-    const QString Problem = Apply({{"gif", true}});
-    EXPECT_TRUE(Problem.contains(MimeApps())) << Problem.toStdString();
+    const QString unmounted = FRoot.filePath("unmounted/mimeapps.list");
+    ASSERT_TRUE(QFile::link(unmounted, MimeApps()));
+    const QString problem = Apply({{"gif", true}});
+    EXPECT_TRUE(problem.contains(MimeApps())) << problem.toStdString();
     EXPECT_FALSE(QFileInfo::exists(FRoot.filePath("unmounted")));
     EXPECT_TRUE(QFileInfo(MimeApps()).isSymLink());
     EXPECT_TRUE(Registered("gif"));
@@ -399,26 +399,26 @@ TEST_F(ShellRegistrationTest, LinksPlantedAtOurFilesAreReplacedAndNeverFollowed)
 // Runs Body in a child process whose files may not grow beyond Limit bytes (a write past it
 // fails with EFBIG instead of killing the process); its exit status, or -1.
 int ExitStatusWithFileSizeLimit(rlim_t Limit, const std::function<int()>& Body) {
-    const pid_t Child = ::fork();
-    if (Child == 0) {
+    const pid_t child = ::fork();
+    if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit FileSize = {Limit, Limit};
-        ::setrlimit(RLIMIT_FSIZE, &FileSize);
+        const struct rlimit fileSize = {Limit, Limit};
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
         ::_exit(Body());
     }
-    int Status = 0;
-    if (Child < 0 || ::waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status))
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
-    return WEXITSTATUS(Status);
+    return WEXITSTATUS(status);
 }
 
 TEST_F(ShellRegistrationTest, WritesCutShortByAFileSizeLimitFailAndLeaveTheOldFiles) {
     // The user's list, larger than the limit: its replacement cannot be written whole.
-    QByteArray Users = "[Default Applications]\n";
-    while (Users.size() < 6000)
-        Users += "x-scheme-handler/s" + QByteArray::number(Users.size()) + "=browser.desktop\n";
-    const QString Linked = FRoot.filePath("dotfiles/mimeapps.list");
-    const QString Record = FRoot.filePath("xdg-config/pelo/desktop-entries.ini");
+    QByteArray users = "[Default Applications]\n";
+    while (users.size() < 6000)
+        users += "x-scheme-handler/s" + QByteArray::number(users.size()) + "=browser.desktop\n";
+    const QString linked = FRoot.filePath("dotfiles/mimeapps.list");
+    const QString record = FRoot.filePath("xdg-config/pelo/desktop-entries.ini");
     enum TList { Existing, Absent, LinkedList };
     struct Case {
         const char* Name;
@@ -426,68 +426,68 @@ TEST_F(ShellRegistrationTest, WritesCutShortByAFileSizeLimitFailAndLeaveTheOldFi
         bool LongEntry; // a desktop entry larger than the limit is to be written
         bool Fails;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"existing list", Existing, false, true},
         {"absent list", Absent, false, false},
         {"linked list", LinkedList, false, true},
         {"desktop entry", Absent, true, true},
     };
-    for (const Case& C : Cases) {
+    for (const Case& c : cases) {
         QDir(FRoot.filePath("xdg-config")).removeRecursively();
         QDir(FRoot.filePath("xdg-data")).removeRecursively();
-        QFile::remove(Linked);
+        QFile::remove(linked);
         // Registered before, with no limit; what is left to do is written under it.
-        const QString Caption =
-            C.LongEntry ? QString(2000, QChar(0x20AC)) : QStringLiteral("View with Pelo");
-        ASSERT_EQ(Apply({{"gif", true}}, "/opt/pelo/bin/pelo", Caption), "") << C.Name;
+        const QString caption =
+            c.LongEntry ? QString(2000, QChar(0x20AC)) : QStringLiteral("View with Pelo");
+        ASSERT_EQ(Apply({{"gif", true}}, "/opt/pelo/bin/pelo", caption), "") << c.Name;
         ASSERT_TRUE(QFile::remove(MimeApps()));
-        TIniFile(Record).EraseSection("MimeApps");
-        if (C.LongEntry) {
+        TIniFile(record).EraseSection("MimeApps");
+        if (c.LongEntry) {
             ASSERT_TRUE(QFile::remove(DesktopFile()));
         }
-        if (C.List == Existing)
-            WriteFile(MimeApps(), Users);
-        if (C.List == LinkedList) {
-            WriteFile(Linked, Users);
-            ASSERT_TRUE(QFile::link(Linked, MimeApps()));
+        if (c.List == Existing)
+            WriteFile(MimeApps(), users);
+        if (c.List == LinkedList) {
+            WriteFile(linked, users);
+            ASSERT_TRUE(QFile::link(linked, MimeApps()));
         }
 
-        const int Status = ExitStatusWithFileSizeLimit(4096, [&] {
-            TFileTypeRegistry Registry(Folders());
-            Registry.Flush();
-            return Registry.Problem().isEmpty() ? 0 : 1;
+        const int status = ExitStatusWithFileSizeLimit(4096, [&] {
+            TFileTypeRegistry registry(Folders());
+            registry.Flush();
+            return registry.Problem().isEmpty() ? 0 : 1;
         });
-        EXPECT_EQ(Status, C.Fails ? 1 : 0) << C.Name;
-        switch (C.List) {
+        EXPECT_EQ(status, c.Fails ? 1 : 0) << c.Name;
+        switch (c.List) {
         case Existing:
-            EXPECT_EQ(ReadFile(MimeApps()), Users) << C.Name;
+            EXPECT_EQ(ReadFile(MimeApps()), users) << c.Name;
             break;
         case LinkedList:
-            EXPECT_TRUE(QFileInfo(MimeApps()).isSymLink()) << C.Name;
-            EXPECT_EQ(ReadFile(Linked), Users) << C.Name;
+            EXPECT_TRUE(QFileInfo(MimeApps()).isSymLink()) << c.Name;
+            EXPECT_EQ(ReadFile(linked), users) << c.Name;
             break;
         case Absent:
             EXPECT_EQ(ReadFile(MimeApps()),
                       "[Added Associations]\nimage/gif=pelo-verb-pelo.desktop;\n")
-                << C.Name;
+                << c.Name;
             break;
         }
         // The desktop entry is there whole or not at all, and no temporary file is left.
-        const QByteArray Desktop = ReadFile(DesktopFile());
-        EXPECT_TRUE(Desktop == "<missing>" || Desktop.endsWith("Terminal=false\n")) << C.Name;
-        for (const QString& Folder : {FRoot.filePath("xdg-data/applications"),
+        const QByteArray desktop = ReadFile(DesktopFile());
+        EXPECT_TRUE(desktop == "<missing>" || desktop.endsWith("Terminal=false\n")) << c.Name;
+        for (const QString& folder : {FRoot.filePath("xdg-data/applications"),
                                       FRoot.filePath("xdg-config"), FRoot.filePath("dotfiles")})
-            EXPECT_EQ(QDir(Folder).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList())
-                << C.Name << " in " << Folder.toStdString();
+            EXPECT_EQ(QDir(folder).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList())
+                << c.Name << " in " << folder.toStdString();
     }
 }
 
 TEST_F(ShellRegistrationTest, AHugeCaptionFromALanguageFileCannotBreakTheRegistration) {
-    QString Pattern;
-    while (Pattern.size() + 9 <= TIniFile::MaxStringLength)
-        Pattern += QStringLiteral("%0:99999s");
-    const QString Caption = FormatOrUnformatted(Pattern, {QStringLiteral("Pelo")});
-    Apply({{"gif", true}}, "/opt/pelo/bin/pelo", Caption);
+    QString pattern;
+    while (pattern.size() + 9 <= TIniFile::MaxStringLength)
+        pattern += QStringLiteral("%0:99999s");
+    const QString caption = FormatOrUnformatted(pattern, {QStringLiteral("Pelo")});
+    Apply({{"gif", true}}, "/opt/pelo/bin/pelo", caption);
     EXPECT_TRUE(Registered("gif"));
     EXPECT_LT(QFileInfo(FRoot.filePath("xdg-config/pelo/file-types.ini")).size(), 64 * 1024);
     // With the language file gone, the usual caption is written again.
@@ -498,12 +498,12 @@ TEST_F(ShellRegistrationTest, AHugeCaptionFromALanguageFileCannotBreakTheRegistr
 
 TEST_F(ShellRegistrationTest, AnOversizedKeyFileIsMadeAgain) {
     // Left by an earlier version: read as empty, and no write could replace it.
-    const QString Keys = FRoot.filePath("xdg-config/pelo/file-types.ini");
-    WriteFile(Keys, "[.gif]\n@=gifFile\n");
-    ASSERT_TRUE(QFile(Keys).resize(TIniFile::MaxFileSize + 1));
+    const QString keys = FRoot.filePath("xdg-config/pelo/file-types.ini");
+    WriteFile(keys, "[.gif]\n@=gifFile\n");
+    ASSERT_TRUE(QFile(keys).resize(TIniFile::MaxFileSize + 1));
     EXPECT_EQ(Apply({{"gif", true}}), "");
     EXPECT_TRUE(Registered("gif"));
-    EXPECT_LT(QFileInfo(Keys).size(), 4096);
+    EXPECT_LT(QFileInfo(keys).size(), 4096);
 }
 
 } // namespace

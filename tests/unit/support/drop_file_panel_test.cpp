@@ -12,29 +12,29 @@
 namespace {
 
 std::unique_ptr<QMimeData> Urls(const QList<QUrl>& List) {
-    auto Data = std::make_unique<QMimeData>();
-    Data->setUrls(List);
-    return Data;
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(List);
+    return data;
 }
 
 std::unique_ptr<QMimeData> PlainText(const QString& Text) {
-    auto Data = std::make_unique<QMimeData>();
-    Data->setText(Text);
-    return Data;
+    auto data = std::make_unique<QMimeData>();
+    data->setText(Text);
+    return data;
 }
 
 bool DragEnterAccepted(TKx_PanelDropFile& Panel, const QMimeData* Data) {
-    QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, Data, Qt::LeftButton, Qt::NoModifier);
-    Enter.setAccepted(false);
-    QApplication::sendEvent(&Panel, &Enter);
-    return Enter.isAccepted();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, Data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(&Panel, &enter);
+    return enter.isAccepted();
 }
 
 bool Drop(TKx_PanelDropFile& Panel, const QMimeData* Data) {
-    QDropEvent Event(QPointF(7, 9), Qt::CopyAction, Data, Qt::LeftButton, Qt::NoModifier);
-    Event.setAccepted(false);
-    QApplication::sendEvent(&Panel, &Event);
-    return Event.isAccepted();
+    QDropEvent event(QPointF(7, 9), Qt::CopyAction, Data, Qt::LeftButton, Qt::NoModifier);
+    event.setAccepted(false);
+    QApplication::sendEvent(&Panel, &event);
+    return event.isAccepted();
 }
 
 class DropFilePanel : public testing::Test {
@@ -51,29 +51,29 @@ protected:
 };
 
 TEST(DropFilePanelAccept, NeedsAHandler) {
-    TKx_PanelDropFile Panel;
-    EXPECT_FALSE(Panel.Accept());
-    EXPECT_FALSE(Panel.acceptDrops());
+    TKx_PanelDropFile panel;
+    EXPECT_FALSE(panel.Accept());
+    EXPECT_FALSE(panel.acceptDrops());
     try {
-        Panel.SetAccept(true);
+        panel.SetAccept(true);
         FAIL() << "accepted without a handler";
-    } catch (const EInvalidOperation& Error) {
-        EXPECT_EQ(Error.Message(), "Método Drop não definido");
+    } catch (const EInvalidOperation& error) {
+        EXPECT_EQ(error.Message(), "Método Drop não definido");
     }
-    EXPECT_FALSE(Panel.Accept());
-    EXPECT_FALSE(Panel.acceptDrops());
-    Panel.SetAccept(false); // same value: nothing, no error
-    EXPECT_FALSE(Panel.Accept());
+    EXPECT_FALSE(panel.Accept());
+    EXPECT_FALSE(panel.acceptDrops());
+    panel.SetAccept(false); // same value: nothing, no error
+    EXPECT_FALSE(panel.Accept());
 }
 
 TEST_F(DropFilePanel, DeliversLocalFilesInOrder) {
     Panel.SetAccept(true);
     Panel.SetAccept(true);
     EXPECT_TRUE(Panel.acceptDrops());
-    const auto Data = Urls({QUrl::fromLocalFile(QStringLiteral("/tmp/b picture.gif")),
+    const auto data = Urls({QUrl::fromLocalFile(QStringLiteral("/tmp/b picture.gif")),
                             QUrl::fromLocalFile(QStringLiteral("/tmp/a.GIF"))});
-    EXPECT_TRUE(DragEnterAccepted(Panel, Data.get()));
-    EXPECT_TRUE(Drop(Panel, Data.get()));
+    EXPECT_TRUE(DragEnterAccepted(Panel, data.get()));
+    EXPECT_TRUE(Drop(Panel, data.get()));
     ASSERT_EQ(Received.size(), 1u);
     EXPECT_EQ(Received[0].Msg, WM_DROPFILES);
     EXPECT_EQ(Received[0].Drop.Files,
@@ -83,22 +83,22 @@ TEST_F(DropFilePanel, DeliversLocalFilesInOrder) {
 
 TEST_F(DropFilePanel, RefusesOtherKinds) {
     Panel.SetAccept(true);
-    const auto Web = Urls({QUrl(QStringLiteral("https://www.varnholt.example/a.gif"))});
-    const auto Mixed = Urls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.gif")),
+    const auto web = Urls({QUrl(QStringLiteral("https://www.varnholt.example/a.gif"))});
+    const auto mixed = Urls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.gif")),
                              QUrl(QStringLiteral("https://www.varnholt.example/b.gif"))});
-    const auto Text = PlainText(QStringLiteral("/tmp/a.gif"));
-    const auto Empty = std::make_unique<QMimeData>();
-    for (const QMimeData* Data : {Web.get(), Mixed.get(), Text.get(), Empty.get()}) {
-        EXPECT_FALSE(DragEnterAccepted(Panel, Data)) << Data->formats().join(u',').toStdString();
-        EXPECT_FALSE(Drop(Panel, Data));
+    const auto text = PlainText(QStringLiteral("/tmp/a.gif"));
+    const auto empty = std::make_unique<QMimeData>();
+    for (const QMimeData* data : {web.get(), mixed.get(), text.get(), empty.get()}) {
+        EXPECT_FALSE(DragEnterAccepted(Panel, data)) << data->formats().join(u',').toStdString();
+        EXPECT_FALSE(Drop(Panel, data));
     }
     EXPECT_TRUE(Received.empty());
 }
 
 std::unique_ptr<QMimeData> UriList(const QByteArray& List) {
-    auto Data = std::make_unique<QMimeData>();
-    Data->setData(QStringLiteral("text/uri-list"), List);
-    return Data;
+    auto data = std::make_unique<QMimeData>();
+    data->setData(QStringLiteral("text/uri-list"), List);
+    return data;
 }
 
 // A text/uri-list as file managers and browsers write it: comment lines are no URLs, and only
@@ -120,20 +120,20 @@ TEST(DroppedLocalFiles, ReadsUriListsAsTheirFormatSays) {
         {"https://www.varnholt.example/a.gif\r\n", {}},
     };
     for (const auto& c : cases) {
-        const auto Data = UriList(QByteArray(c.List));
-        EXPECT_EQ(DroppedLocalFiles(Data.get()), c.Files) << c.List;
+        const auto data = UriList(QByteArray(c.List));
+        EXPECT_EQ(DroppedLocalFiles(data.get()), c.Files) << c.List;
     }
 }
 
 TEST_F(DropFilePanel, NothingWhileNotAccepting) {
-    const auto Data = Urls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.gif"))});
-    EXPECT_FALSE(DragEnterAccepted(Panel, Data.get()));
-    EXPECT_FALSE(Drop(Panel, Data.get()));
+    const auto data = Urls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.gif"))});
+    EXPECT_FALSE(DragEnterAccepted(Panel, data.get()));
+    EXPECT_FALSE(Drop(Panel, data.get()));
     Panel.SetAccept(true);
     Panel.SetAccept(false);
     EXPECT_FALSE(Panel.acceptDrops());
-    EXPECT_FALSE(DragEnterAccepted(Panel, Data.get()));
-    EXPECT_FALSE(Drop(Panel, Data.get()));
+    EXPECT_FALSE(DragEnterAccepted(Panel, data.get()));
+    EXPECT_FALSE(Drop(Panel, data.get()));
     EXPECT_TRUE(Received.empty());
 }
 

@@ -21,26 +21,26 @@ public:
 };
 
 void Enter(QWidget& Widget) {
-    QEnterEvent Event(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-    QApplication::sendEvent(&Widget, &Event);
+    QEnterEvent event(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(&Widget, &event);
 }
 
 void Leave(QWidget& Widget) {
-    QEvent Event(QEvent::Leave);
-    QApplication::sendEvent(&Widget, &Event);
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(&Widget, &event);
 }
 
 // Whether the label's picture holds a pixel of Colour and how many rows contain it.
 int RowsWithColour(QWidget& Widget, const QColor& Colour) {
-    const QImage Image = Widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int Rows = 0;
-    for (int Y = 0; Y < Image.height(); ++Y)
-        for (int X = 0; X < Image.width(); ++X)
-            if (QColor(Image.pixel(X, Y)) == Colour) {
-                ++Rows;
+    const QImage image = Widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)) == Colour) {
+                ++rows;
                 break;
             }
-    return Rows;
+    return rows;
 }
 
 class LinkLabel : public testing::Test {
@@ -61,13 +61,13 @@ protected:
 };
 
 TEST(LinkLabelDefaults, ColoursAndCursor) {
-    TKX_LinkLabel Label;
-    EXPECT_EQ(Label.ColorEnabled(), QColor(Qt::blue));
-    EXPECT_EQ(Label.ColorDisabled(), QColor(Qt::gray));
-    EXPECT_EQ(Label.ColorHot(), QColor(Qt::blue));
-    EXPECT_EQ(Label.cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_FALSE(Label.autoFillBackground());
-    EXPECT_FALSE(Label.Hot());
+    TKX_LinkLabel label;
+    EXPECT_EQ(label.ColorEnabled(), QColor(Qt::blue));
+    EXPECT_EQ(label.ColorDisabled(), QColor(Qt::gray));
+    EXPECT_EQ(label.ColorHot(), QColor(Qt::blue));
+    EXPECT_EQ(label.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(label.autoFillBackground());
+    EXPECT_FALSE(label.Hot());
 }
 
 TEST_F(LinkLabel, HotFollowsTheMouseAndDisabledWins) {
@@ -75,13 +75,13 @@ TEST_F(LinkLabel, HotFollowsTheMouseAndDisabledWins) {
     Enter(Label);
     EXPECT_TRUE(Label.Hot());
     EXPECT_EQ(Label.CurrentColor(), QColor(255, 0, 0));
-    const int HotRows = RowsWithColour(Label, QColor(255, 0, 0));
-    EXPECT_GT(HotRows, 0);
+    const int hotRows = RowsWithColour(Label, QColor(255, 0, 0));
+    EXPECT_GT(hotRows, 0);
     Leave(Label);
     EXPECT_FALSE(Label.Hot());
     EXPECT_EQ(RowsWithColour(Label, QColor(255, 0, 0)), 0);
     // The underline adds a row of text colour below the letters.
-    EXPECT_LT(RowsWithColour(Label, QColor(0, 0, 0)), HotRows);
+    EXPECT_LT(RowsWithColour(Label, QColor(0, 0, 0)), hotRows);
 
     Enter(Label);
     Label.setEnabled(false); // disabling while hot removes the underline at once
@@ -97,54 +97,54 @@ TEST_F(LinkLabel, HotFollowsTheMouseAndDisabledWins) {
 }
 
 TEST_F(LinkLabel, RepaintsOnlyOnChange) {
-    TPaintCounter Counter;
-    Label.installEventFilter(&Counter);
+    TPaintCounter counter;
+    Label.installEventFilter(&counter);
     Label.SetColorHot(QColor(255, 0, 0));
     Label.SetColorEnabled(QColor(0, 0, 0));
     Label.SetColorDisabled(QColor(128, 128, 128));
     Leave(Label);
     QApplication::processEvents();
-    EXPECT_EQ(Counter.Count, 0);
+    EXPECT_EQ(counter.Count, 0);
     Label.SetColorEnabled(QColor(0, 0, 200));
     QApplication::processEvents();
-    EXPECT_EQ(Counter.Count, 1);
+    EXPECT_EQ(counter.Count, 1);
     Enter(Label);
     QApplication::processEvents();
-    EXPECT_EQ(Counter.Count, 2);
+    EXPECT_EQ(counter.Count, 2);
     Enter(Label);
     QApplication::processEvents();
-    EXPECT_EQ(Counter.Count, 2);
+    EXPECT_EQ(counter.Count, 2);
 }
 
 TEST_F(LinkLabel, ClickedOnlyWhenEnabled) {
-    int Clicks = 0;
-    QObject::connect(&Label, &TKX_LinkLabel::clicked, [&Clicks] { ++Clicks; });
-    QMouseEvent Press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
+    int clicks = 0;
+    QObject::connect(&Label, &TKX_LinkLabel::clicked, [&clicks] { ++clicks; });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&Label, &Press);
-    QApplication::sendEvent(&Label, &Release);
-    EXPECT_EQ(Clicks, 1);
+    QApplication::sendEvent(&Label, &press);
+    QApplication::sendEvent(&Label, &release);
+    EXPECT_EQ(clicks, 1);
     Label.setEnabled(false);
-    QApplication::sendEvent(&Label, &Press);
-    QApplication::sendEvent(&Label, &Release);
-    EXPECT_EQ(Clicks, 1);
+    QApplication::sendEvent(&Label, &press);
+    QApplication::sendEvent(&Label, &release);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(LinkLabelMeasure, EmptyTextKeepsALine) {
-    TKX_LinkLabel Empty;
-    TKX_LinkLabel Text(QStringLiteral("x"));
-    TKX_LinkLabel Amp(QStringLiteral("&"));
-    EXPECT_GT(Empty.sizeHint().height(), 0);
-    EXPECT_EQ(Empty.sizeHint().height(), Text.sizeHint().height());
-    EXPECT_EQ(Amp.sizeHint(), Empty.sizeHint()); // a lone "&" shows nothing
-    Amp.SetShowAccelChar(false);                 // ... unless drawn literally
-    EXPECT_NE(Amp.sizeHint().width(), Empty.sizeHint().width());
-    TKX_LinkLabel Accel(QStringLiteral("a&&b"));
-    TKX_LinkLabel Plain(QStringLiteral("a&b"));
-    Plain.SetShowAccelChar(false);
-    EXPECT_EQ(Accel.sizeHint(), Plain.sizeHint());
+    TKX_LinkLabel empty;
+    TKX_LinkLabel text(QStringLiteral("x"));
+    TKX_LinkLabel amp(QStringLiteral("&"));
+    EXPECT_GT(empty.sizeHint().height(), 0);
+    EXPECT_EQ(empty.sizeHint().height(), text.sizeHint().height());
+    EXPECT_EQ(amp.sizeHint(), empty.sizeHint()); // a lone "&" shows nothing
+    amp.SetShowAccelChar(false);                 // ... unless drawn literally
+    EXPECT_NE(amp.sizeHint().width(), empty.sizeHint().width());
+    TKX_LinkLabel accel(QStringLiteral("a&&b"));
+    TKX_LinkLabel plain(QStringLiteral("a&b"));
+    plain.SetShowAccelChar(false);
+    EXPECT_EQ(accel.sizeHint(), plain.sizeHint());
 }
 
 } // namespace

@@ -42,16 +42,16 @@ TEST(LocaleIds, BothWays) {
         const char* Name;
         int Id;
     };
-    const TCase Cases[] = {{"de_DE", 0x0407}, {"de_AT", 0x0c07}, {"en_US", 0x0409},
+    const TCase cases[] = {{"de_DE", 0x0407}, {"de_AT", 0x0c07}, {"en_US", 0x0409},
                            {"en_GB", 0x0809}, {"pt_BR", 0x0416}, {"pt_PT", 0x0816},
                            {"es_ES", 0x0c0a}, {"es_MX", 0x080a}, {"zh_CN", 0x0804},
                            {"zh_TW", 0x0404}, {"sr_RS", 0x281a}, {"nn_NO", 0x0814}};
-    for (const TCase& Case : Cases) {
-        EXPECT_EQ(LanguageIdFromLocale(QLocale(QString::fromLatin1(Case.Name))), Case.Id)
-            << Case.Name;
-        const std::optional<QLocale> Back = LocaleFromLanguageId(Case.Id);
-        ASSERT_TRUE(Back) << Case.Name;
-        EXPECT_EQ(Back->name(), QString::fromLatin1(Case.Name));
+    for (const TCase& testCase : cases) {
+        EXPECT_EQ(LanguageIdFromLocale(QLocale(QString::fromLatin1(testCase.Name))), testCase.Id)
+            << testCase.Name;
+        const std::optional<QLocale> back = LocaleFromLanguageId(testCase.Id);
+        ASSERT_TRUE(back) << testCase.Name;
+        EXPECT_EQ(back->name(), QString::fromLatin1(testCase.Name));
     }
     EXPECT_EQ(LocaleFromLanguageId(0x0016)->language(), QLocale::Portuguese);
     EXPECT_EQ(LocaleFromLanguageId(0x000a)->language(), QLocale::Spanish);
@@ -65,9 +65,9 @@ TEST(LocaleIds, BothWays) {
     EXPECT_EQ(LanguageIdNativeName(0x0007), QStringLiteral("Deutsch"));
 
     // Every identifier of the table names one locale and comes back from it.
-    for (const TLocaleIdEntry& Entry : LocaleIdTable())
-        EXPECT_EQ(LanguageIdFromLocale(*LocaleFromLanguageId(Entry.Id)), Entry.Id)
-            << std::hex << Entry.Id;
+    for (const TLocaleIdEntry& entry : LocaleIdTable())
+        EXPECT_EQ(LanguageIdFromLocale(*LocaleFromLanguageId(entry.Id)), entry.Id)
+            << std::hex << entry.Id;
 }
 
 } // namespace

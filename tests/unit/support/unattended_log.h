@@ -19,13 +19,13 @@ public:
 
     // The log's lines without their CR LF ends.
     QStringList Lines() const {
-        QFile File(MsgLog().LogFileName());
-        if (!File.open(QIODevice::ReadOnly))
+        QFile file(MsgLog().LogFileName());
+        if (!file.open(QIODevice::ReadOnly))
             return {};
-        QStringList Lines = QString::fromUtf8(File.readAll()).split(QStringLiteral("\r\n"));
-        if (!Lines.isEmpty() && Lines.back().isEmpty())
-            Lines.removeLast();
-        return Lines;
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
+        return lines;
     }
     QString Text() const { return Lines().join(u'\n'); }
 

@@ -14,9 +14,9 @@
 namespace {
 
 void WriteFile(const QString& Path, const QByteArray& Content = "x") {
-    QFile File(Path);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write(Content);
+    QFile file(Path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Content);
 }
 
 struct TTextCase {
@@ -30,11 +30,12 @@ TEST(TextUtilities, BlankAndAccelerators) {
     EXPECT_FALSE(IsBlank(QStringLiteral("  a ")));
     EXPECT_FALSE(IsBlank(QStringLiteral("\u00a0"))); // a no-break space is a character
 
-    const TTextCase Cases[] = {
+    const TTextCase cases[] = {
         {"a&&b", "a&b"}, {"&Save", "Save"}, {"Save", "Save"}, {"&", ""}, {"x&y&z", "xy&z"}};
-    for (const TTextCase& Case : Cases)
-        EXPECT_EQ(StripAccel(QString::fromUtf8(Case.Input)), QString::fromUtf8(Case.Expected))
-            << Case.Input;
+    for (const TTextCase& testCase : cases)
+        EXPECT_EQ(StripAccel(QString::fromUtf8(testCase.Input)),
+                  QString::fromUtf8(testCase.Expected))
+            << testCase.Input;
 }
 
 TEST(TextUtilities, ReplaceTextCountsAndCase) {
@@ -43,15 +44,15 @@ TEST(TextUtilities, ReplaceTextCountsAndCase) {
         int Max;
         const char* Expected;
     };
-    const TCase Cases[] = {
+    const TCase cases[] = {
         {"aXbXcX", "X", "--", 0, "a--b--c--"}, {"aXbXcX", "X", "", 2, "abcX"},
         {"aXbxc", "x", "Y", 0, "aXbYc"},       {"aaa", "aa", "b", 0, "ba"},
         {"none", "q", "z", 0, "none"},         {"XX", "X", "XX", 0, "XXXX"},
     };
-    for (const TCase& Case : Cases)
-        EXPECT_EQ(ReplaceText(Case.Text, Case.Find, Case.Replacement, Case.Max),
-                  QString::fromUtf8(Case.Expected))
-            << Case.Text << " " << Case.Find;
+    for (const TCase& testCase : cases)
+        EXPECT_EQ(ReplaceText(testCase.Text, testCase.Find, testCase.Replacement, testCase.Max),
+                  QString::fromUtf8(testCase.Expected))
+            << testCase.Text << " " << testCase.Find;
 }
 
 TEST(TextUtilities, LineBreaksAndSemicolons) {
@@ -60,7 +61,7 @@ TEST(TextUtilities, LineBreaksAndSemicolons) {
     EXPECT_EQ(LineBreaksTo(QStringLiteral("\n\r\r\n"), QStringLiteral("/")), QStringLiteral("//"
                                                                                             "/"));
 
-    const TTextCase Cases[] = {
+    const TTextCase cases[] = {
         {"one;two; three", "one\rtwo\rthree"},
         {"a;   b", "a\rb"},
         {"end;", "end;"},
@@ -68,8 +69,9 @@ TEST(TextUtilities, LineBreaksAndSemicolons) {
         {";x", "\rx"},
         {"plain", "plain"},
     };
-    for (const TTextCase& Case : Cases)
-        EXPECT_EQ(SemicolonsToLines(Case.Input), QString::fromUtf8(Case.Expected)) << Case.Input;
+    for (const TTextCase& testCase : cases)
+        EXPECT_EQ(SemicolonsToLines(testCase.Input), QString::fromUtf8(testCase.Expected))
+            << testCase.Input;
 }
 
 TEST(TextUtilities, SmallHelpers) {
@@ -84,13 +86,13 @@ TEST(TextUtilities, SmallHelpers) {
     EXPECT_EQ(IifInt(true, 1, 2), 1);
     EXPECT_EQ(IifText(false, QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("b"));
 
-    const char Buffer[] = {'a', 'b', 'c', '\0', 'd'};
-    EXPECT_EQ(FindChar(Buffer, 'c', 5), std::optional<std::size_t>(2));
-    EXPECT_EQ(FindChar(Buffer, 'd', 4), std::nullopt); // beyond the length
-    EXPECT_EQ(FindChar(Buffer, 'd', 5), std::optional<std::size_t>(4));
-    EXPECT_EQ(BoundedLength(Buffer, 10), 3u);
-    EXPECT_EQ(BoundedLength(Buffer, 1), 2u); // looks at maximum + 1 characters
-    EXPECT_EQ(BoundedLength(Buffer, 0), 1u);
+    const char buffer[] = {'a', 'b', 'c', '\0', 'd'};
+    EXPECT_EQ(FindChar(buffer, 'c', 5), std::optional<std::size_t>(2));
+    EXPECT_EQ(FindChar(buffer, 'd', 4), std::nullopt); // beyond the length
+    EXPECT_EQ(FindChar(buffer, 'd', 5), std::optional<std::size_t>(4));
+    EXPECT_EQ(BoundedLength(buffer, 10), 3u);
+    EXPECT_EQ(BoundedLength(buffer, 1), 2u); // looks at maximum + 1 characters
+    EXPECT_EQ(BoundedLength(buffer, 0), 1u);
 }
 
 TEST(SystemUtilities, ErrorTexts) {
@@ -106,88 +108,88 @@ TEST(SystemUtilities, ErrorTexts) {
 }
 
 TEST(FileUtilities, ExistenceTests) {
-    QTemporaryDir Dir;
-    const QString File = Dir.filePath(QStringLiteral("Picture.GIF"));
-    WriteFile(File);
-    EXPECT_TRUE(IsExistingFile(File));
-    EXPECT_FALSE(IsExistingFile(Dir.filePath(QStringLiteral("picture.gif")))); // case-sensitive
-    EXPECT_FALSE(IsExistingFile(Dir.filePath(QStringLiteral("*.GIF"))));       // never expanded
-    const QString Odd = Dir.filePath(QStringLiteral("what?*.gif"));
-    WriteFile(Odd);
-    EXPECT_TRUE(IsExistingFile(Odd)); // a legal file name here
-    EXPECT_EQ(FindFileInfo(Odd).Name, QStringLiteral("what?*.gif"));
-    EXPECT_FALSE(IsExistingFile(Dir.path())); // a folder is not a file
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Picture.GIF"));
+    WriteFile(file);
+    EXPECT_TRUE(IsExistingFile(file));
+    EXPECT_FALSE(IsExistingFile(dir.filePath(QStringLiteral("picture.gif")))); // case-sensitive
+    EXPECT_FALSE(IsExistingFile(dir.filePath(QStringLiteral("*.GIF"))));       // never expanded
+    const QString odd = dir.filePath(QStringLiteral("what?*.gif"));
+    WriteFile(odd);
+    EXPECT_TRUE(IsExistingFile(odd)); // a legal file name here
+    EXPECT_EQ(FindFileInfo(odd).Name, QStringLiteral("what?*.gif"));
+    EXPECT_FALSE(IsExistingFile(dir.path())); // a folder is not a file
     EXPECT_TRUE(HasWildcards(QStringLiteral("a?.gif")));
     EXPECT_FALSE(HasWildcards(QStringLiteral("a.gif")));
-    EXPECT_TRUE(FolderExists(Dir.path()));
-    EXPECT_FALSE(FolderExists(File));
-    EXPECT_FALSE(FolderExists(Dir.filePath(QStringLiteral("missing"))));
+    EXPECT_TRUE(FolderExists(dir.path()));
+    EXPECT_FALSE(FolderExists(file));
+    EXPECT_FALSE(FolderExists(dir.filePath(QStringLiteral("missing"))));
     // No 260-character limit on paths.
-    QString Deep = Dir.path();
-    for (int I = 0; I < 30; ++I)
-        Deep += QStringLiteral("/folder_with_a_long_name");
-    ASSERT_TRUE(QDir().mkpath(Deep));
-    WriteFile(Deep + QStringLiteral("/f.gif"));
-    EXPECT_GT(Deep.size(), 600);
-    EXPECT_TRUE(IsExistingFile(Deep + QStringLiteral("/f.gif")));
+    QString deep = dir.path();
+    for (int i = 0; i < 30; ++i)
+        deep += QStringLiteral("/folder_with_a_long_name");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    WriteFile(deep + QStringLiteral("/f.gif"));
+    EXPECT_GT(deep.size(), 600);
+    EXPECT_TRUE(IsExistingFile(deep + QStringLiteral("/f.gif")));
 }
 
 TEST(FileUtilities, FindFileInfoAndTimes) {
-    QTemporaryDir Dir;
-    const QString File = Dir.filePath(QStringLiteral("a.gif"));
-    WriteFile(File, QByteArray(1234, 'z'));
-    const TFindRecord Record = FindFileInfo(File);
-    EXPECT_EQ(Record.Name, QStringLiteral("a.gif"));
-    EXPECT_EQ(Record.Size, 1234);
-    EXPECT_FALSE(Record.Attributes & faDirectory);
-    const QDateTime Created = FileTimeOr(Record.CreationTime, QDateTime());
-    ASSERT_TRUE(Created.isValid());
-    EXPECT_LE(std::abs(Created.secsTo(QDateTime::currentDateTime())), 60);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.gif"));
+    WriteFile(file, QByteArray(1234, 'z'));
+    const TFindRecord record = FindFileInfo(file);
+    EXPECT_EQ(record.Name, QStringLiteral("a.gif"));
+    EXPECT_EQ(record.Size, 1234);
+    EXPECT_FALSE(record.Attributes & faDirectory);
+    const QDateTime created = FileTimeOr(record.CreationTime, QDateTime());
+    ASSERT_TRUE(created.isValid());
+    EXPECT_LE(std::abs(created.secsTo(QDateTime::currentDateTime())), 60);
 
     try {
-        FindFileInfo(Dir.filePath(QStringLiteral("missing.gif")));
+        FindFileInfo(dir.filePath(QStringLiteral("missing.gif")));
         FAIL() << "no error for a missing file";
-    } catch (const EFOpenError& Error) {
-        EXPECT_EQ(QString::fromStdString(Error.Message()), SystemErrorText(2));
+    } catch (const EFOpenError& error) {
+        EXPECT_EQ(QString::fromStdString(error.Message()), SystemErrorText(2));
     }
 
-    const QDateTime Fallback(QDate(2001, 2, 3), QTime(4, 5, 6));
-    EXPECT_EQ(FileTimeOr(0, Fallback), Fallback);
-    EXPECT_EQ(FileTimeOr(0x1234500000000ULL, Fallback), Fallback); // low 32 bits are zero
-    const QDateTime Known = QDateTime(QDate(2020, 5, 17), QTime(10, 20, 30), Qt::UTC);
-    EXPECT_EQ(FileTimeOr(FileTimeFromDateTime(Known), Fallback), Known.toLocalTime());
+    const QDateTime fallback(QDate(2001, 2, 3), QTime(4, 5, 6));
+    EXPECT_EQ(FileTimeOr(0, fallback), fallback);
+    EXPECT_EQ(FileTimeOr(0x1234500000000ULL, fallback), fallback); // low 32 bits are zero
+    const QDateTime known = QDateTime(QDate(2020, 5, 17), QTime(10, 20, 30), Qt::UTC);
+    EXPECT_EQ(FileTimeOr(FileTimeFromDateTime(known), fallback), known.toLocalTime());
     EXPECT_EQ(FileTimeFromDateTime(QDateTime::fromSecsSinceEpoch(0, Qt::UTC)),
               116444736000000000ULL);
 }
 
 TEST(FileUtilities, BesideProgramAndProgramSearch) {
-    const QString Program = QCoreApplication::applicationFilePath();
-    EXPECT_EQ(FileBesideProgram(QStringLiteral(".ini")), Program + QStringLiteral(".ini"));
+    const QString program = QCoreApplication::applicationFilePath();
+    EXPECT_EQ(FileBesideProgram(QStringLiteral(".ini")), program + QStringLiteral(".ini"));
 
-    QTemporaryDir Dir;
-    const QString Tool = Dir.filePath(QStringLiteral("pelo-test-tool"));
-    WriteFile(Tool);
-    WriteFile(Dir.filePath(QStringLiteral("other.sh")));
-    const QByteArray OldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(QStringLiteral("/nonexistent::") + Dir.path()));
-    EXPECT_EQ(GetPathVariable(), QStringLiteral("/nonexistent::") + Dir.path());
-    EXPECT_EQ(SearchProgramFile(QStringLiteral("pelo-test-tool"), {}), Tool);
+    QTemporaryDir dir;
+    const QString tool = dir.filePath(QStringLiteral("pelo-test-tool"));
+    WriteFile(tool);
+    WriteFile(dir.filePath(QStringLiteral("other.sh")));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(QStringLiteral("/nonexistent::") + dir.path()));
+    EXPECT_EQ(GetPathVariable(), QStringLiteral("/nonexistent::") + dir.path());
+    EXPECT_EQ(SearchProgramFile(QStringLiteral("pelo-test-tool"), {}), tool);
     EXPECT_EQ(
         SearchProgramFile(QStringLiteral("other"), {QStringLiteral(".exe"), QStringLiteral(".sh")}),
-        Dir.filePath(QStringLiteral("other.sh")));
+        dir.filePath(QStringLiteral("other.sh")));
     EXPECT_EQ(SearchProgramFile(QStringLiteral("other.sh"), {}),
-              Dir.filePath(QStringLiteral("other.sh")));
+              dir.filePath(QStringLiteral("other.sh")));
     EXPECT_EQ(SearchProgramFile(QStringLiteral("absent-tool"), {QStringLiteral("")}), QString());
-    qputenv("PATH", OldPath);
+    qputenv("PATH", oldPath);
     EXPECT_TRUE(
-        GetEnvironmentList().contains(QStringLiteral("PATH=") + QString::fromLocal8Bit(OldPath)));
+        GetEnvironmentList().contains(QStringLiteral("PATH=") + QString::fromLocal8Bit(oldPath)));
 }
 
 TEST(SystemUtilities, OwnerAndWorkArea) {
     qputenv("ORGANIZATION", "Example Works");
-    const TRegisteredOwner Owner = GetRegisteredOwner();
-    EXPECT_TRUE(Owner.Success);
-    EXPECT_EQ(Owner.Organization, QStringLiteral("Example Works"));
+    const TRegisteredOwner owner = GetRegisteredOwner();
+    EXPECT_TRUE(owner.Success);
+    EXPECT_EQ(owner.Organization, QStringLiteral("Example Works"));
     qunsetenv("ORGANIZATION");
     EXPECT_EQ(GetRegisteredOwner().Organization, QString());
     EXPECT_TRUE(GetWorkArea().isValid());
@@ -195,35 +197,35 @@ TEST(SystemUtilities, OwnerAndWorkArea) {
 }
 
 TEST(PrepareFileForWrite, MissingExistingReadOnlyAndNoFolder) {
-    QTemporaryDir Dir;
-    TUnattendedLog Log;
+    QTemporaryDir dir;
+    TUnattendedLog log;
 
-    EXPECT_TRUE(PrepareFileForWrite(Dir.filePath(QStringLiteral("new.lng"))));
-    const QString Existing = Dir.filePath(QStringLiteral("old.lng"));
-    WriteFile(Existing);
-    EXPECT_TRUE(PrepareFileForWrite(Existing));
-    EXPECT_FALSE(QFile::exists(Existing));
-    EXPECT_TRUE(Log.Lines().isEmpty()) << Log.Text().toStdString();
+    EXPECT_TRUE(PrepareFileForWrite(dir.filePath(QStringLiteral("new.lng"))));
+    const QString existing = dir.filePath(QStringLiteral("old.lng"));
+    WriteFile(existing);
+    EXPECT_TRUE(PrepareFileForWrite(existing));
+    EXPECT_FALSE(QFile::exists(existing));
+    EXPECT_TRUE(log.Lines().isEmpty()) << log.Text().toStdString();
 
-    const QString ReadOnly = Dir.filePath(QStringLiteral("locked.lng"));
-    WriteFile(ReadOnly);
-    ASSERT_EQ(::chmod(QFile::encodeName(ReadOnly).constData(), 0444), 0);
-    EXPECT_FALSE(PrepareFileForWrite(ReadOnly));
-    EXPECT_TRUE(QFile::exists(ReadOnly));
-    const QStringList Lines = Log.Lines();
-    ASSERT_EQ(Lines.size(), 2) << Log.Text().toStdString();
-    EXPECT_TRUE(Lines[0].endsWith(QStringLiteral(" I/O Error")));
-    EXPECT_TRUE(Lines[1].endsWith(QStringLiteral("\"") + ReadOnly +
+    const QString readOnly = dir.filePath(QStringLiteral("locked.lng"));
+    WriteFile(readOnly);
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    EXPECT_FALSE(PrepareFileForWrite(readOnly));
+    EXPECT_TRUE(QFile::exists(readOnly));
+    const QStringList lines = log.Lines();
+    ASSERT_EQ(lines.size(), 2) << log.Text().toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" I/O Error")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\"") + readOnly +
                                   QStringLiteral("\"\rThe file or medium is write-protected "
                                                  "[read only] (19).")))
-        << Lines[1].toStdString();
+        << lines[1].toStdString();
 
-    const QString NoFolder = Dir.filePath(QStringLiteral("missing/new.lng"));
-    EXPECT_FALSE(PrepareFileForWrite(NoFolder));
-    EXPECT_TRUE(Log.Lines().last().endsWith(QStringLiteral("\"") +
-                                            Dir.filePath(QStringLiteral("missing")) +
+    const QString noFolder = dir.filePath(QStringLiteral("missing/new.lng"));
+    EXPECT_FALSE(PrepareFileForWrite(noFolder));
+    EXPECT_TRUE(log.Lines().last().endsWith(QStringLiteral("\"") +
+                                            dir.filePath(QStringLiteral("missing")) +
                                             QStringLiteral("\"\rThe folder was not found (3).")))
-        << Log.Text().toStdString();
+        << log.Text().toStdString();
 }
 
 } // namespace
