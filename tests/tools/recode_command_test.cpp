@@ -179,3 +179,135 @@ TEST(RecodeCommand, OptimizedCorpusFilesShowTheSamePictures) {
                   ShownPictures(before, before.Width, before.Height, alike));
     }
 }
+
+namespace {
+
+// A 26-byte GIF whose optimised form was once 1017 bytes: the reader repairs its screen and
+// gives it a colour table, which the plain writer then writes.
+const std::vector<uint8_t> GrowsWhenOptimized = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x06, 0x00, 0x80, 0xff, 0x01, 0x81, 0xfe,
+    0x2c, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x01, 0x02, 0x00};
+
+} // namespace
+
+TEST(RecodeCommand, OptimizingNeverWritesALargerFile) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString grows = folder.filePath("grows.gif");
+    ASSERT_TRUE(WriteBytes(grows, GrowsWhenOptimized));
+    QStringList inputs{grows};
+    for (const std::string& file : CorpusFiles())
+        if (!file.empty())
+            inputs << QString::fromStdString(CorpusPath(file));
+    const QString plain = folder.filePath("plain.gif");
+    const QString optimized = folder.filePath("optimized.gif");
+    for (const QString& input : inputs) {
+        SCOPED_TRACE(input.toStdString());
+        ASSERT_EQ(RunPeloGif({"recode", "--optimize", input, optimized}).ExitCode, 0);
+        EXPECT_LE(ReadBytes(optimized).size(), ReadBytes(input).size());
+        // With another encoder asked for, the measure is the same file written unoptimised.
+        ASSERT_EQ(RunPeloGif({"recode", "--rle", input, plain}).ExitCode, 0);
+        ASSERT_EQ(RunPeloGif({"recode", "--rle", "--optimize", input, optimized}).ExitCode, 0);
+        EXPECT_LE(ReadBytes(optimized).size(), ReadBytes(plain).size());
+    }
+    // Where optimising saves nothing the input's own bytes are written, not a re-encoding.
+    ASSERT_EQ(RunPeloGif({"recode", "--optimize", grows, optimized}).ExitCode, 0);
+    EXPECT_EQ(ReadBytes(optimized), ReadBytes(grows));
+}
+
+namespace {
+
+// Four frames on a 2x1 screen with delays 3, 0, 65535 and 1 hundredths; the loop extension (7
+// repeats) comes late, before the third frame.
+std::vector<uint8_t> TimedAnimation() {
+    GifBuilder gif;
+    gif.Signature().Screen(2, 1, 2);
+    const uint16_t delays[] = {3, 0, 65535, 1};
+    for (int frame = 0; frame < 4; ++frame) {
+        if (frame == 2)
+            gif.Application("NETSCAPE2.0", {{1, 7, 0}});
+        gif.GraphicControl(0x04, delays[frame], 0);
+        gif.Image(0, 0, 2, 1,
+                  {static_cast<uint8_t>(frame % 4), static_cast<uint8_t>((frame + 1) % 4)});
+    }
+    return gif.Trailer().Bytes();
+}
+
+int LoopExtensionsIn(const GiflibFrame& Frame) {
+    return static_cast<int>(std::count_if(
+        Frame.Extensions.begin(), Frame.Extensions.end(), [](const GiflibExtension& Extension) {
+            return Extension.Label == 0xFF && !Extension.SubBlocks.empty() &&
+                   std::string(Extension.SubBlocks[0].begin(), Extension.SubBlocks[0].end()) ==
+                       "NETSCAPE2.0";
+        }));
+}
+
+} // namespace
+
+TEST(RecodeCommand, SpeedAndLoopRewriteTheTimingAndNothingElse) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString input = folder.filePath("timed.gif");
+    const QString output = folder.filePath("out.gif");
+    ASSERT_TRUE(WriteBytes(input, TimedAnimation()));
+    const GiflibImage before = ReadWithGiflib(input.toStdString());
+    ASSERT_EQ(before.Error, "");
+
+    struct TCase {
+        QStringList Options;
+        std::vector<int> Delays;
+        int LoopCount; // -1: no loop extension
+    };
+    const TCase cases[] = {
+        {{}, {3, 0, 65535, 1}, 7},
+        // A half rounds up; 0 stays "no delay"; a delay never falls to 0 or past 65535.
+        {{"--speed", "200"}, {2, 0, 32768, 1}, 7},
+        {{"--speed", "50", "--loop", "0"}, {6, 0, 65535, 2}, 0},
+        {{"--speed", "1000", "--loop", "5"}, {1, 0, 6554, 1}, 5},
+        {{"--loop", "none"}, {3, 0, 65535, 1}, -1},
+        {{"--optimize", "--speed", "300", "--loop", "2"}, {1, 0, 21845, 1}, 2},
+    };
+    for (const TCase& testCase : cases) {
+        SCOPED_TRACE(testCase.Options.join(' ').toStdString());
+        const ProgramRun run =
+            RunPeloGif(QStringList{"recode"} + testCase.Options + QStringList{input, output});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        const GiflibImage after = ReadWithGiflib(output.toStdString());
+        ASSERT_EQ(after.Error, "");
+        ASSERT_EQ(after.Frames.size(), before.Frames.size());
+        std::vector<int> delays;
+        for (const GiflibFrame& frame : after.Frames)
+            delays.push_back(frame.Delay);
+        EXPECT_EQ(delays, testCase.Delays);
+        EXPECT_EQ(after.LoopCount, testCase.LoopCount);
+        // One loop extension at most; one that --loop wrote goes with the first frame, where
+        // every player looks.
+        int loops = 0;
+        for (const GiflibFrame& frame : after.Frames)
+            loops += LoopExtensionsIn(frame);
+        EXPECT_EQ(loops, testCase.LoopCount < 0 ? 0 : 1);
+        if (testCase.LoopCount >= 0 && testCase.Options.contains("--loop")) {
+            EXPECT_EQ(LoopExtensionsIn(after.Frames[0]), 1);
+        }
+        EXPECT_EQ(ShownPictures(after, 2, 1, 4), ShownPictures(before, 2, 1, 4));
+    }
+}
+
+TEST(RecodeCommand, TimingOptionsRefuseValuesOutOfRange) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString input = folder.filePath("timed.gif");
+    const QString output = folder.filePath("out.gif");
+    ASSERT_TRUE(WriteBytes(input, TimedAnimation()));
+    for (const QStringList& options :
+         {QStringList{"--speed", "0"}, QStringList{"--speed", "fast"},
+          QStringList{"--speed", "1001"}, QStringList{"--loop", "-1"},
+          QStringList{"--loop", "65536"}, QStringList{"--loop", "forever"}}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const ProgramRun run =
+            RunPeloGif(QStringList{"recode"} + options + QStringList{input, output});
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_TRUE(run.Err.startsWith("pelo-gif recode: --")) << run.Err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output));
+    }
+}
