@@ -97,9 +97,9 @@ public:
                   int ReductionBits);
 
     // Clipboard. Saving fills the block of the picture being shown (the bitmap format) and in
-    // addition offers the whole GIF file under GIFClipboardFormat (see OfferGIFFile); an empty image
-    // leaves everything as it is. Loading takes a GIF file block or a bitmap; an empty Data is
-    // looked up on the clipboard. Anything else raises "Unsupported clipboard format".
+    // addition offers the whole GIF file under GIFClipboardFormat (see OfferGIFFile); an empty
+    // image leaves everything as it is. Loading takes a GIF file block or a bitmap; an empty Data
+    // is looked up on the clipboard. Anything else raises "Unsupported clipboard format".
     void LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData& Data,
                                  TPaletteHandle Palette) override;
     void SaveToClipboardFormat(TClipboardFormat& Format, TClipboardData& Data,
@@ -130,6 +130,10 @@ public:
     // Percent, 0..1000; handed to new painters and to the view painter.
     int PlaybackSpeed() const { return playbackSpeed_; }
     void SetPlaybackSpeed(int Percent);
+    // Delays played as web browsers play them (10 ms units, 0 and 1 as 100 ms; painter.h)
+    // instead of the classic timing. Read by painters when they are created.
+    bool BrowserTiming() const { return browserTiming_; }
+    void SetBrowserTiming(bool Value) { browserTiming_ = Value; }
     // The colour painters clear frame areas with; FillColorNone lets them choose. Read by
     // painters when they are created.
     TColor FillColor() const { return fillColor_; }
@@ -269,6 +273,7 @@ private:
     TGIFPainter* viewPainter_ = nullptr;
     TThreadPriority painterPriority_;
     int playbackSpeed_;
+    bool browserTiming_ = false;
     TColor fillColor_;
     TPainterClock* painterClock_ = nullptr;
     std::unique_ptr<TBitmap> compositeBitmap_;

@@ -43,15 +43,19 @@ struct TGIFPainter::TRunState {
     int LoopStart = 0;     // first frame of every pass after the first
     bool LoopSeen = false; // the first loop extension of the run has been met
     int Delay = 0;         // delay before the next frame, in file units
-    uint64_t LastTick = 0; // when the previous wait was planned
-    int64_t Lag = 0;       // the wait planned last, in milliseconds
+    // The schedule: every frame is due at a time counted from where the schedule was anchored
+    // (the run's start, a wake, a stall), never from when the frame before it was painted, so
+    // the time spent painting does not add up into a slower rate.
+    uint64_t Due = 0;  // when the frame waited for is due
+    int64_t Carry = 0; // what rounding Due to whole milliseconds left over, in 1/Speed ms
+    int Speed = 0;     // the speed Carry was counted at
 };
 
 TGIFPainter::TGIFPainter(TGIFImage& Image, TCanvas& Canvas, const TRect& Rect, TGIFDrawFlags Flags,
                          TGIFPainter** OwnerSlot, TPainterClock* Clock)
     : TThread(true), image_(&Image), targetCanvas_(&Canvas), targetRect_(Rect), drawFlags_(Flags),
-      playbackSpeed_(Image.PlaybackSpeed()), ownerSlot_(OwnerSlot),
-      clock_(Clock != nullptr ? Clock : &SystemPainterClock()) {
+      playbackSpeed_(Image.PlaybackSpeed()), browserTiming_(Image.BrowserTiming()),
+      ownerSlot_(OwnerSlot), clock_(Clock != nullptr ? Clock : &SystemPainterClock()) {
     SetFreeOnTerminate(true);
     OnTerminate = [this](TObject*) { DetachFromImage(); };
 
@@ -168,7 +172,7 @@ void TGIFPainter::Run() {
         state.Delay = Threaded() ? 0 : 1;
         previousDisposal_ = dispKeep;
         seededPreviousDisposal_ = -1;
-        state.LastTick = clock_->Tick();
+        AnchorSchedule(state, clock_->Tick());
 
         while ((state.LoopCount != 0 || (drawFlags_ & dfLoopForever)) && !Interrupted()) {
             currentFrame_ = state.LoopStart;
@@ -249,11 +253,16 @@ void TGIFPainter::ReadFrameExtensions(TGIFSubImage& Frame, TRunState& State) {
 
 int TGIFPainter::NextDelay(TGIFSubImage& Frame) const {
     const TGIFGraphicControlExtension* control = Frame.ControlBlock();
-    if (control == nullptr || control->FrameDelay() == 0)
-        return DefaultFrameDelay;
-    int delay = control->FrameDelay();
-    if (delay < MinimumFrameDelay)
+    const int stored = control != nullptr ? control->FrameDelay() : 0;
+    int delay = stored;
+    if (browserTiming_) {
+        if (delay < BrowserMinimumDelay)
+            delay = BrowserDefaultDelay;
+    } else if (delay == 0) {
+        delay = DefaultFrameDelay;
+    } else if (delay < MinimumFrameDelay) {
         delay = MinimumFrameDelay;
+    }
     if (delay > MaximumFrameDelay && !Threaded())
         delay = MaximumFrameDelay;
     return delay;
@@ -266,7 +275,7 @@ void TGIFPainter::WaitBeforeFrame(TRunState& State) {
         clock_->Sleep(0);
         return;
     }
-    // Rendering before the time stamp makes it part of the overrun the next wait absorbs. It
+    // Rendering before the time stamp makes it part of the time the wait takes up. It
     // runs on the main thread, like every other rendering: a frame's bitmap is never made by two
     // threads at once, and the progress it reports reaches its handler there.
     RunOnMainThread([this] {
@@ -279,21 +288,24 @@ void TGIFPainter::WaitBeforeFrame(TRunState& State) {
     const bool endless = speed < 1 && Threaded();
     int64_t wait = 0;
     if (speed < 1) {
-        wait = int64_t{MaximumFrameDelay} * DelayUnitMs;
+        wait = int64_t{MaximumFrameDelay} * DelayUnit();
     } else {
-        const int64_t overrun = static_cast<int64_t>(now - State.LastTick) - State.Lag;
-        const int64_t half = overrun / 2;
-        int64_t scaled = 0;
-        if (!__builtin_mul_overflow(int64_t{State.Delay} * DelayUnitMs - half, int64_t{100},
-                                    &scaled) &&
-            DivideRounded(scaled, speed, wait)) {
-            State.Lag = wait;
-        } else {
-            wait = int64_t{MaximumFrameDelay} * DelayUnitMs;
-            State.Lag = 0;
+        if (speed != State.Speed)
+            AnchorSchedule(State, now);
+        // At most 65535 units of 12 ms times 100: no overflow.
+        const int64_t scaled = int64_t{State.Delay} * DelayUnit() * 100 + State.Carry;
+        const int64_t interval = scaled / speed;
+        State.Carry = scaled % speed;
+        State.Due += static_cast<uint64_t>(interval);
+        wait = static_cast<int64_t>(State.Due - now);
+        if (wait < -interval) {
+            // More than a whole frame behind (a stall, frames slower to paint than their delay):
+            // the schedule starts again from here instead of hurrying through the frames missed.
+            AnchorSchedule(State, now);
+            wait = 0;
         }
+        wait = std::max<int64_t>(wait, 0);
     }
-    State.LastTick = now;
     lastWait_ = endless ? -1 : wait;
 
     if (Threaded())
@@ -314,10 +326,15 @@ void TGIFPainter::WaitThreaded(TRunState& State, int64_t Wait, bool Endless) {
             clock_->Sleep(timeout);
         return;
     }
-    if (clock_->WaitForWake(*wakeEvent_, timeout) != wrTimeout) {
-        State.Lag = 0;
-        State.LastTick = clock_->Tick();
-    }
+    if (clock_->WaitForWake(*wakeEvent_, timeout) != wrTimeout)
+        AnchorSchedule(State, clock_->Tick());
+}
+
+void TGIFPainter::AnchorSchedule(TRunState& State, uint64_t Tick) const {
+    State.Due = Tick;
+    State.Speed = playbackSpeed_.load();
+    // Half a millisecond to start with: the times are rounded to the nearest millisecond.
+    State.Carry = std::max(State.Speed, 1) / 2;
 }
 
 void TGIFPainter::WaitSynchronous(int64_t Wait) {

@@ -32,6 +32,11 @@ class TGIFSubImage;
 
 // Milliseconds per delay unit of the file (12, not 10).
 inline constexpr int DelayUnitMs = 12;
+// With browser timing: a delay unit is 10 ms, and delays below BrowserMinimumDelay units play as
+// BrowserDefaultDelay units, as web browsers play them.
+inline constexpr int BrowserDelayUnitMs = 10;
+inline constexpr int BrowserMinimumDelay = 2;
+inline constexpr int BrowserDefaultDelay = 10;
 // Units used when a frame has no control extension or its delay is 0.
 inline constexpr int DefaultFrameDelay = 10;
 // Smaller non-zero delays are raised to this.
@@ -125,9 +130,12 @@ private:
     void PlayFrames(TRunState& State);
     void WaitBeforeFrame(TRunState& State);
     void WaitThreaded(TRunState& State, int64_t Wait, bool Endless);
+    // Starts the schedule of frame times again at Tick, at the current speed.
+    void AnchorSchedule(TRunState& State, uint64_t Tick) const;
     void WaitSynchronous(int64_t Wait);
     void ReadFrameExtensions(TGIFSubImage& Frame, TRunState& State);
     int NextDelay(TGIFSubImage& Frame) const;
+    int DelayUnit() const { return browserTiming_ ? BrowserDelayUnitMs : DelayUnitMs; }
 
     void PaintFrameDirect(int Index);
     void PaintFrameBuffered(int Index);
@@ -142,6 +150,7 @@ private:
     TRect targetRect_;
     TGIFDrawFlags drawFlags_;
     std::atomic<int> playbackSpeed_;
+    const bool browserTiming_;
     std::atomic<int> currentFrame_{-1};
     std::atomic<int> paintedFrame_{-1};
     uint8_t disposal_ = dispKeep;

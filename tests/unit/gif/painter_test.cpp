@@ -131,6 +131,63 @@ TEST(Painter, WaitsScaleTheFrameDelayBySpeed) {
     }
 }
 
+TEST(Painter, ClassicAndBrowserTimingTables) {
+    // Classic: 12 ms units, no extension or 0 play as 10 units, 1 and 2 as 3. Browser: 10 ms
+    // units, no extension, 0 and 1 play as 10 units, 2 and up as stored.
+    const int delays[] = {-1, 0, 1, 2, 4, 10};
+    struct TCase {
+        bool Browser;
+        std::vector<int64_t> Waits; // before frames 1..6, after the first frame's one unit
+    };
+    const TCase cases[] = {
+        {false, {120, 120, 36, 36, 48, 120}},
+        {true, {100, 100, 100, 20, 40, 100}},
+    };
+    for (const TCase& testCase : cases) {
+        SCOPED_TRACE(testCase.Browser ? "browser" : "classic");
+        std::vector<FrameSpec> spec = Frames(7);
+        for (size_t i = 0; i < std::size(delays); ++i)
+            spec[i].Delay = delays[i];
+        Playback playback(spec);
+        playback.Image.SetBrowserTiming(testCase.Browser);
+        playback.Play(dfAnimate);
+        ASSERT_EQ(playback.Waits.size(), 7u);
+        EXPECT_EQ(std::vector<int64_t>(playback.Waits.begin() + 1, playback.Waits.end()),
+                  testCase.Waits);
+    }
+}
+
+TEST(Painter, FramesKeepTheirRateWhilePaintingTakesTime) {
+    // A minute of a 4/100 s animation in which every frame takes 7 ms to paint, with one stall
+    // of half a second: each frame is due a whole delay after the one before it, counted from
+    // the run's start, so the painting time does not slow the rate; after the stall the next
+    // frame comes at once and the rate goes on from there, without a burst of frames.
+    for (const bool browser : {false, true}) {
+        SCOPED_TRACE(browser ? "browser" : "classic");
+        const int64_t delay = browser ? 40 : 48;
+        const size_t frames = static_cast<size_t>(60000 / delay);
+        const size_t stalled = frames / 2;
+        Playback playback(Frames(2, 4));
+        playback.Image.SetBrowserTiming(browser);
+        playback.AfterFrame = [&](TGIFPainter& Painter, size_t Shown) {
+            playback.Clock.Advance(Shown == stalled ? 500 : 7);
+            if (Shown == frames)
+                Painter.Stop();
+        };
+        playback.Play(dfAnimate | dfLoop | dfLoopForever);
+        ASSERT_EQ(playback.PaintedAt.size(), frames);
+        for (size_t i = 1; i < frames; ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            const int64_t gap =
+                static_cast<int64_t>(playback.PaintedAt[i] - playback.PaintedAt[i - 1]);
+            // A synchronous wait lasts at least 1 ms: the frame after the stall comes 1 ms late
+            // and the next one on time again.
+            const int64_t expected = i == stalled ? 501 : (i == stalled + 1 ? delay - 1 : delay);
+            ASSERT_EQ(gap, expected);
+        }
+    }
+}
+
 TEST(Painter, SynchronousWaitsSleepInSlicesAndServeMessages) {
     Playback playback(Frames(2, 50)); // 600 ms before the second frame
     playback.Play(dfAnimate);
