@@ -10,6 +10,7 @@
 #include "gif/image_optimizer.h"
 #include "platform/bitmap.h"
 #include "platform/main_thread.h"
+#include "platform/virtual_painter_clock.h"
 #include "tests/unit/gif/optimize_images.h"
 
 namespace {
@@ -35,8 +36,12 @@ TEST(Optimize, HoldsThePainterLockWhileItWorks) {
 
 TEST(Optimize, StopsEveryPainterFirst) {
     std::vector<FrameSpec> frames{After(Pixels({0, 1}, 1), {"loop"}), Pixels({1, 0}, 1)};
+    // Virtual time: the painter's frame delays take no real time, so the time limit below bounds
+    // its hand-overs to the main thread alone.
+    TVirtualPainterClock clock;
     TGIFImage image;
     Load(image, BuildGif(2, 1, 1, frames));
+    image.SetPainterClock(&clock);
     TBitmap target(2, 1);
     TGIFPainter* slot = nullptr;
     bool painted = false;
