@@ -240,19 +240,23 @@ TEST_F(FormConfigTest, EveryKeyIsReadAndWrittenBack) {
 
         Reload(section + line);
         EXPECT_EQ(keyCase.Held(Form(), FMain), keyCase.Read) << name << " not read";
+        // Saved into a file without the key: what is there afterwards came from the save.
+        WriteFile(IniName(), section);
         Form().SaveSettings();
-        const QByteArray saved = ReadFile(IniName());
+        const QString saved =
+            Ini().ReadString(QString::fromLatin1(keyCase.Section), QString::fromLatin1(keyCase.Key),
+                             QStringLiteral("none"));
         if (keyCase.Written == nullptr) {
-            EXPECT_TRUE(saved.contains("\n" + line)) << name << " changed by Save";
+            EXPECT_EQ(saved, QStringLiteral("none")) << name << " written by Save";
             continue;
         }
-        EXPECT_EQ(Ini().ReadString(QString::fromLatin1(keyCase.Section),
-                                   QString::fromLatin1(keyCase.Key), QStringLiteral("none")),
-                  QString::fromLatin1(keyCase.Written))
-            << name << " not written back";
-        // The first spelling of a key stays the one in the file.
-        EXPECT_TRUE(saved.contains("\n" + QByteArray(keyCase.Key) + "=" + keyCase.Written + "\n"))
-            << name << " spelt otherwise: " << saved.toStdString();
+        EXPECT_EQ(saved, QString::fromLatin1(keyCase.Written)) << name << " not written back";
+        // Saved into the file it was read from: the key keeps the file's spelling.
+        WriteFile(IniName(), section + line);
+        Form().SaveSettings();
+        const QByteArray file = ReadFile(IniName());
+        EXPECT_TRUE(file.contains("\n" + QByteArray(keyCase.Key) + "=" + keyCase.Written + "\n"))
+            << name << " spelt otherwise: " << file.toStdString();
     }
 }
 
