@@ -1,4 +1,4 @@
-// Small GIF images for the tests of TGIFImage::Optimize, built from frame specifications, and
+// Small GIF images for the tests of TGIFImage::Optimize, built from a few values per frame, and
 // a line-per-frame description of an image to compare the result by.
 #pragma once
 
