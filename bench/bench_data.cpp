@@ -8,13 +8,9 @@
 #include <random>
 #include <stdexcept>
 
-namespace {
+#include "tests/support/giflib_io.h"
 
-int AppendToFile(GifFileType* Gif, const GifByteType* Data, int Count) {
-    auto* file = static_cast<std::vector<uint8_t>*>(Gif->UserData);
-    file->insert(file->end(), Data, Data + Count);
-    return Count;
-}
+namespace {
 
 void Check(int Result, const char* What) {
     if (Result != GIF_OK)
@@ -60,17 +56,8 @@ std::vector<uint8_t> MakePhotoPixels(int Width, int Height, double Phase, std::m
 void PutImage(GifFileType* Gif, const std::vector<uint8_t>& Pixels, int Width, int Height,
               bool Interlaced, const ColorMapObject* LocalMap) {
     Check(EGifPutImageDesc(Gif, 0, 0, Width, Height, Interlaced, LocalMap), "image descriptor");
-    std::vector<int> rows;
-    if (Interlaced) {
-        for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-            for (int y = start; y < Height; y += step)
-                rows.push_back(y);
-    } else {
-        for (int y = 0; y < Height; ++y)
-            rows.push_back(y);
-    }
     std::vector<GifPixelType> line(static_cast<size_t>(Width));
-    for (int y : rows) {
+    for (int y : FileRowOrder(Height, Interlaced)) {
         std::copy_n(Pixels.begin() + static_cast<ptrdiff_t>(y) * Width, Width, line.begin());
         Check(EGifPutLine(Gif, line.data(), Width), "line");
     }
@@ -78,7 +65,7 @@ void PutImage(GifFileType* Gif, const std::vector<uint8_t>& Pixels, int Width, i
 
 GifFileType* OpenWriter(std::vector<uint8_t>& File) {
     int error = 0;
-    GifFileType* gif = EGifOpen(&File, AppendToFile, &error);
+    GifFileType* gif = EGifOpen(&File, giflib_io::AppendToBytes, &error);
     if (gif == nullptr)
         throw std::runtime_error("giflib could not open a writer");
     return gif;

@@ -18,6 +18,7 @@
 #include "gif/codec/lzw_decoder.h"
 #include "gif/gif_image.h"
 #include "platform/stream.h"
+#include "tests/support/giflib_io.h"
 
 namespace {
 
@@ -33,35 +34,6 @@ std::unique_ptr<uint8_t[]> DecodeFrame(const TBenchPicture& Picture, const TFram
     DecodeLZWPixels(stream, pixels.get(), Frame.Width, Frame.Height, Frame.Interlaced, {});
     return pixels;
 }
-
-struct TMemoryReader {
-    const std::vector<uint8_t>* File;
-    size_t At;
-};
-
-int ReadFromMemory(GifFileType* Gif, GifByteType* Buffer, int Count) {
-    auto* reader = static_cast<TMemoryReader*>(Gif->UserData);
-    const size_t n = std::min(static_cast<size_t>(Count), reader->File->size() - reader->At);
-    std::memcpy(Buffer, reader->File->data() + reader->At, n);
-    reader->At += n;
-    return static_cast<int>(n);
-}
-
-struct TGiflibFile {
-    TMemoryReader Reader;
-    GifFileType* Gif = nullptr;
-
-    explicit TGiflibFile(const std::vector<uint8_t>& File) : Reader{&File, 0} {
-        int error = 0;
-        Gif = DGifOpen(&Reader, ReadFromMemory, &error);
-    }
-    ~TGiflibFile() {
-        int error = 0;
-        if (Gif != nullptr)
-            DGifCloseFile(Gif, &error);
-    }
-    bool Slurp() { return Gif != nullptr && DGifSlurp(Gif) == GIF_OK; }
-};
 
 void BM_Load(benchmark::State& State, const TBenchPicture* Picture) {
     int warnings = 0;
@@ -96,12 +68,12 @@ void BM_Decode(benchmark::State& State, const TBenchPicture* Picture) {
 
 void BM_Giflib(benchmark::State& State, const TBenchPicture* Picture) {
     for (auto _ : State) {
-        TGiflibFile file(Picture->File);
+        giflib_io::MemoryReader file(Picture->File);
         if (!file.Slurp()) {
             State.SkipWithError("giflib could not read the picture");
             break;
         }
-        benchmark::DoNotOptimize(file.Gif->SavedImages);
+        benchmark::DoNotOptimize(file.Gif()->SavedImages);
     }
     State.counters[kRate] = benchmark::Counter(static_cast<double>(Picture->PixelCount) * 1e-6 *
                                                    static_cast<double>(State.iterations()),
@@ -110,14 +82,14 @@ void BM_Giflib(benchmark::State& State, const TBenchPicture* Picture) {
 
 // A timing of a decoder that decodes wrongly means nothing: compare every frame first.
 bool SameAsGiflib(const TBenchPicture& Picture) {
-    TGiflibFile file(Picture.File);
+    giflib_io::MemoryReader file(Picture.File);
     const std::vector<TFrameData> frames = LocateFrames(Picture.File);
-    if (!file.Slurp() || file.Gif->ImageCount != static_cast<int>(frames.size()))
+    if (!file.Slurp() || file.Gif()->ImageCount != static_cast<int>(frames.size()))
         return false;
     for (size_t i = 0; i < frames.size(); ++i) {
         const auto ours = DecodeFrame(Picture, frames[i]);
         const size_t count = static_cast<size_t>(frames[i].Width) * frames[i].Height;
-        if (std::memcmp(ours.get(), file.Gif->SavedImages[i].RasterBits, count) != 0)
+        if (std::memcmp(ours.get(), file.Gif()->SavedImages[i].RasterBits, count) != 0)
             return false;
     }
     return true;

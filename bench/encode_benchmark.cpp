@@ -14,6 +14,7 @@
 
 #include "gif/codec/frame_encoding.h"
 #include "platform/stream.h"
+#include "tests/support/giflib_io.h"
 
 namespace {
 
@@ -86,28 +87,6 @@ void EncodeWithPelo(benchmark::State& State, const TPicture& Picture, TGIFCompre
     SetCounters(State, Picture, bytes);
 }
 
-int WriteToMemory(GifFileType* File, const GifByteType* Buffer, int Count) {
-    auto* bytes = static_cast<std::vector<uint8_t>*>(File->UserData);
-    bytes->insert(bytes->end(), Buffer, Buffer + Count);
-    return Count;
-}
-
-// giflib takes the rows of an interlaced frame in the order they are stored.
-std::vector<int> FileRowOrder(int Height, bool Interlaced) {
-    std::vector<int> rows;
-    if (!Interlaced) {
-        for (int y = 0; y < Height; ++y)
-            rows.push_back(y);
-        return rows;
-    }
-    const int firstRow[] = {0, 4, 2, 1};
-    const int step[] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-        for (int y = firstRow[pass]; y < Height; y += step[pass])
-            rows.push_back(y);
-    return rows;
-}
-
 // A whole GIF through giflib's line interface; the bytes counted are the image data alone
 // (from the minimum code size to the block terminator), as for our encoders.
 void EncodeWithGiflib(benchmark::State& State, const TPicture& Picture) {
@@ -119,7 +98,7 @@ void EncodeWithGiflib(benchmark::State& State, const TPicture& Picture) {
         file.clear();
         imageDataBytes = 0;
         int error = 0;
-        GifFileType* gif = EGifOpen(&file, WriteToMemory, &error);
+        GifFileType* gif = EGifOpen(&file, giflib_io::AppendToBytes, &error);
         bool ok =
             gif && EGifPutScreenDesc(gif, Picture.Width, Picture.Height, 8, 0, colors) == GIF_OK;
         for (const auto& frame : Picture.Frames) {

@@ -15,7 +15,7 @@
 #include "gif/gif_image.h"
 #include "gif/sub_image.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/fuzz/written_image.h"
+#include "tests/support/written_image.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void CheckRoundTrip(TGIFImage& Image, uint8_t CompressionKind) {
     const std::vector<uint8_t> bytes = Write(Image);
     if (bytes.empty())
         return;
-    const TWrittenImage expected = DescribeWritten(Image);
+    const TWrittenImage expected = WhatTheWriterMustWrite(Image);
 
     TGIFImage again;
     int warnings = 0;
@@ -69,7 +69,7 @@ void CheckRoundTrip(TGIFImage& Image, uint8_t CompressionKind) {
     // Frames that are not written may have asked for 89a; what is written must not ask for more
     // than the signature says.
     Require(again.Revision() != rev89a || bytes[4] == '9', "content of 89a is written as 89a");
-    const std::string difference = FirstDifference(expected, DescribeWritten(again));
+    const std::string difference = WhereWrittenImagesDiffer(expected, WhatOurReaderRead(again));
     if (!difference.empty())
         std::fprintf(stderr, "==pelo-fuzz== written with kind %d, read back: %s differs\n",
                      CompressionKind, difference.c_str());

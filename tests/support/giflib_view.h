@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/giflib_io.h"
+
 // One extension block as giflib keeps it: its label and its data sub-blocks (the first holds the
 // fixed part, e.g. an application identity). giflib drops extensions without data sub-blocks.
 struct GiflibExtension {
@@ -143,20 +145,6 @@ inline GiflibImage Slurp(GifFileType* Gif) {
     return image;
 }
 
-struct MemorySource {
-    const uint8_t* Data;
-    size_t Size;
-    size_t Position = 0;
-};
-
-inline int ReadMemory(GifFileType* Gif, GifByteType* Buffer, int Count) {
-    auto* source = static_cast<MemorySource*>(Gif->UserData);
-    const size_t count = std::min(static_cast<size_t>(Count), source->Size - source->Position);
-    std::memcpy(Buffer, source->Data + source->Position, count);
-    source->Position += count;
-    return static_cast<int>(count);
-}
-
 } // namespace giflib_view
 
 inline GiflibImage ReadWithGiflib(const std::string& Path) {
@@ -172,9 +160,9 @@ inline GiflibImage ReadWithGiflib(const std::string& Path) {
 
 // The same for GIF bytes held in memory.
 inline GiflibImage ReadWithGiflib(const std::vector<uint8_t>& Bytes) {
-    giflib_view::MemorySource source{Bytes.data(), Bytes.size()};
+    giflib_io::MemorySource source{Bytes.data(), Bytes.size()};
     int error = 0;
-    GifFileType* gif = DGifOpen(&source, giflib_view::ReadMemory, &error);
+    GifFileType* gif = DGifOpen(&source, giflib_io::ReadMemory, &error);
     if (!gif) {
         GiflibImage image;
         image.Error = GifErrorString(error);

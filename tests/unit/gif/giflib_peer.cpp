@@ -1,31 +1,13 @@
 #include "giflib_peer.h"
 
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include <gif_lib.h>
 
+#include "tests/support/giflib_io.h"
+
 namespace {
-
-struct TReadCursor {
-    const std::vector<uint8_t>* Bytes;
-    size_t Position;
-};
-
-int ReadFromMemory(GifFileType* File, GifByteType* Buffer, int Count) {
-    auto* cursor = static_cast<TReadCursor*>(File->UserData);
-    const size_t n = std::min(static_cast<size_t>(Count), cursor->Bytes->size() - cursor->Position);
-    std::memcpy(Buffer, cursor->Bytes->data() + cursor->Position, n);
-    cursor->Position += n;
-    return static_cast<int>(n);
-}
-
-int WriteToMemory(GifFileType* File, const GifByteType* Buffer, int Count) {
-    auto* bytes = static_cast<std::vector<uint8_t>*>(File->UserData);
-    bytes->insert(bytes->end(), Buffer, Buffer + Count);
-    return Count;
-}
 
 [[noreturn]] void Fail(const char* Step, int Error) {
     const char* text = GifErrorString(Error);
@@ -38,21 +20,6 @@ void PutLittleEndian16(std::vector<uint8_t>& Out, int Value) {
 }
 
 } // namespace
-
-std::vector<int> FileRowOrder(int Height, bool Interlaced) {
-    std::vector<int> rows;
-    if (!Interlaced) {
-        for (int y = 0; y < Height; ++y)
-            rows.push_back(y);
-        return rows;
-    }
-    const int firstRow[] = {0, 4, 2, 1};
-    const int step[] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-        for (int y = firstRow[pass]; y < Height; y += step[pass])
-            rows.push_back(y);
-    return rows;
-}
 
 std::vector<uint8_t> GiflibDecode(const std::vector<uint8_t>& ImageData, int Width, int Height,
                                   int Bits, bool Interlaced) {
@@ -73,9 +40,9 @@ std::vector<uint8_t> GiflibDecode(const std::vector<uint8_t>& ImageData, int Wid
     file.insert(file.end(), ImageData.begin(), ImageData.end());
     file.push_back(';');
 
-    TReadCursor cursor{&file, 0};
+    giflib_io::MemorySource source{file.data(), file.size()};
     int error = 0;
-    GifFileType* gif = DGifOpen(&cursor, ReadFromMemory, &error);
+    GifFileType* gif = DGifOpen(&source, giflib_io::ReadMemory, &error);
     if (!gif)
         Fail("open", error);
     if (DGifSlurp(gif) != GIF_OK || gif->ImageCount != 1) {
@@ -94,7 +61,7 @@ std::vector<uint8_t> GiflibEncode(const std::vector<uint8_t>& Pixels, int Width,
                                   int Bits, bool Interlaced) {
     std::vector<uint8_t> file;
     int error = 0;
-    GifFileType* gif = EGifOpen(&file, WriteToMemory, &error);
+    GifFileType* gif = EGifOpen(&file, giflib_io::AppendToBytes, &error);
     if (!gif)
         Fail("open", error);
     ColorMapObject* colors = GifMakeMapObject(1 << Bits, nullptr);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/giflib_io.h"
+
 // Wraps ImageData (minimum code size byte, sub-blocks, terminator) in a minimal GIF: header,
 // screen descriptor, a global table of 2^Bits entries, an image descriptor with the interlace
 // bit as given, then the trailer; decodes it with giflib and returns the pixels top to bottom.
@@ -16,6 +18,3 @@ std::vector<uint8_t> GiflibDecode(const std::vector<uint8_t>& ImageData, int Wid
 // when Interlaced): the bytes from the minimum code size to the block terminator.
 std::vector<uint8_t> GiflibEncode(const std::vector<uint8_t>& Pixels, int Width, int Height,
                                   int Bits, bool Interlaced);
-
-// Rows of a frame in the order they are stored in a file.
-std::vector<int> FileRowOrder(int Height, bool Interlaced);

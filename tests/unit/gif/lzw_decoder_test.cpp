@@ -16,6 +16,7 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "platform/stream.h"
+#include "tests/support/giflib_io.h"
 #include "tests/support/test_data.h"
 
 namespace {
@@ -857,16 +858,10 @@ TEST(LZWDecoder, DecodesKeptHostileFilesLikeTheReference) {
 // ---------------------------------------------------------------------------------------------
 // giflib as an independent encoder: whatever it writes, we must decode to the same pixels.
 
-int WriteToBytes(GifFileType* File, const GifByteType* Data, int Count) {
-    auto* out = static_cast<Bytes*>(File->UserData);
-    out->insert(out->end(), Data, Data + Count);
-    return Count;
-}
-
 Bytes GiflibEncode(const Bytes& Pixels, int Width, int Height, int BitsPerPixel, bool Interlaced) {
     Bytes file;
     int error = 0;
-    GifFileType* gif = EGifOpen(&file, WriteToBytes, &error);
+    GifFileType* gif = EGifOpen(&file, giflib_io::AppendToBytes, &error);
     EXPECT_NE(gif, nullptr);
     std::vector<GifColorType> colors(1u << BitsPerPixel);
     for (size_t i = 0; i < colors.size(); ++i)

@@ -441,7 +441,11 @@ void LetStoppedPaintersEnd() {
 }
 
 TEST(ThreadedPainter, EventsArriveOnTheMainThreadAndThePainterFreesItself) {
+    // Virtual time: the loop's time limit bounds the hand-overs to the main thread alone, not the
+    // frames' delays.
+    TVirtualPainterClock clock;
     ThreadedPlayback playback(Frames(3, 1));
+    playback.Image.SetPainterClock(&clock);
     TGIFPainter* slot = nullptr;
     TGIFPainter* painter = playback.Start(dfThreaded | dfAnimate, &slot);
     ASSERT_NE(painter, nullptr);
@@ -449,6 +453,8 @@ TEST(ThreadedPainter, EventsArriveOnTheMainThreadAndThePainterFreesItself) {
     ASSERT_TRUE(ThreadedPlayback::RunLoopUntil(
         [&] { return playback.Ended && playback.Image.PainterList().Count() == 0; }));
     EXPECT_EQ(playback.Shown, (std::vector<int>{0, 1, 2}));
+    // Two waits of 3 units (delay 1) before the second and the third frame.
+    EXPECT_EQ(clock.Tick(), 72u);
     EXPECT_FALSE(playback.OffMainThread);
     EXPECT_EQ(slot, nullptr);
     LetStoppedPaintersEnd();
@@ -456,10 +462,13 @@ TEST(ThreadedPainter, EventsArriveOnTheMainThreadAndThePainterFreesItself) {
 
 TEST(ThreadedPainter, StoppingFromAMainThreadWaitDoesNotDeadlock) {
     // Endless at loop count 0 when threaded; the image's stop waits while the painter is blocked
-    // in a main-thread step, so the wait must serve the steps.
+    // in a main-thread step, so the wait must serve the steps. Under virtual time the painter
+    // spends its run in those steps, and the time limit bounds them alone.
     std::vector<FrameSpec> spec = Frames(2, 1);
     spec[0].LoopCount = 0;
+    TVirtualPainterClock clock;
     ThreadedPlayback playback(spec);
+    playback.Image.SetPainterClock(&clock);
     TGIFPainter* slot = nullptr;
     playback.Start(dfThreaded | dfAnimate | dfLoop, &slot);
     ASSERT_TRUE(ThreadedPlayback::RunLoopUntil([&] { return playback.Shown.size() >= 5; }));

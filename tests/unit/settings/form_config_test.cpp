@@ -2,7 +2,9 @@
 
 #include <array>
 #include <csignal>
+#include <functional>
 #include <map>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +55,13 @@ protected:
     QString IniName() const { return ExeFolder() + "/pelo.ini"; }
     TIniFile Ini() const { return TIniFile(IniName()); }
     QString Log() const { return QString::fromUtf8(ReadFile(MsgLog().LogFileName())); }
+    // A fresh window and main window loading a settings file of Content.
+    void Reload(const QByteArray& Content) {
+        FForm.reset();
+        FMain = TFakeMainWindow();
+        WriteFile(IniName(), Content);
+        Form().LoadSettings();
+    }
     std::vector<bool> Marks() {
         std::vector<bool> result;
         for (int i = 0; i < 6; ++i)
@@ -64,6 +73,96 @@ protected:
     std::unique_ptr<TKx_App> FApp;
     std::unique_ptr<TformConfig> FForm;
 };
+
+// What the windows hold of one preference key after a load, spelt as the key cases below expect.
+using THeldValue = std::function<std::string(TformConfig&, const TFakeMainWindow&)>;
+
+std::string Flag(bool Value) {
+    return Value ? "1" : "0";
+}
+
+THeldValue Checked(QCheckBox* TformConfig::*Box) {
+    return
+        [Box](TformConfig& Form, const TFakeMainWindow&) { return Flag((Form.*Box)->isChecked()); };
+}
+
+// One preference key alone in a settings file, with a value its absence does not give.
+struct TKeyCase {
+    const char* Section;
+    const char* Key;
+    const char* Value;
+    THeldValue Held;
+    std::string Read;    // what Held gives after the load
+    const char* Written; // what Save writes for the key; nullptr for keys Save leaves alone
+};
+
+std::vector<TKeyCase> KeyCases() {
+    const THeldValue borders = [](TformConfig&, const TFakeMainWindow& Main) {
+        std::string held;
+        for (const bool border : Main.FBorders)
+            held += Flag(border);
+        return held;
+    };
+    const THeldValue marks = [](TformConfig& Form, const TFakeMainWindow&) {
+        std::string held;
+        for (int i = 0; i < 6; ++i)
+            held += Flag(Form.ShellMark(i));
+        return held;
+    };
+    return {
+        {"Main", "StatusBar", "0",
+         [](TformConfig& Form, const TFakeMainWindow& Main) {
+             return Flag(Form.checkBoxStatusBar->isChecked()) + ", shown " + Flag(Main.FStatusBar);
+         },
+         "0, shown 0", "0"},
+        {"Main", "ShowHints", "0",
+         [](TformConfig& Form, const TFakeMainWindow& Main) {
+             return Flag(Form.checkBoxShowHints->isChecked()) + ", shown " + Flag(Main.FHints);
+         },
+         "0, shown 0", "0"},
+        {"Main", "ToolBarPos", "1",
+         [](TformConfig& Form, const TFakeMainWindow& Main) {
+             return std::to_string(Form.ToolBarPositionTag()) + ", placed " +
+                    std::to_string(static_cast<int>(Main.FToolBar));
+         },
+         "1, placed " + std::to_string(static_cast<int>(tbpLeft)), "1"},
+        {"Main", "ToolBarBorderLeft", "0", borders, "0111", nullptr},
+        {"Main", "ToolBarBorderTop", "0", borders, "1011", nullptr},
+        {"Main", "ToolBarBorderRight", "0", borders, "1101", nullptr},
+        {"Main", "ToolBarBorderBottom", "0", borders, "1110", nullptr},
+        {"Main", "Loop", "0", Checked(&TformConfig::checkBoxLoop), "0", "0"},
+        {"Main", "AutoPlay", "0", Checked(&TformConfig::checkBoxAutoPlay), "0", "0"},
+        {"Main", "CenterForm", "1", Checked(&TformConfig::checkBoxAutoCenter), "1", "1"},
+        {"Main", "SaveOnExit", "1", Checked(&TformConfig::checkBoxAutoSave), "1", "1"},
+        {"Main", "SetSizeToImage", "0", Checked(&TformConfig::checkBoxSetSizeToImage), "0", "0"},
+        {"Main", "windowMinHeight", "200",
+         [](TformConfig&, const TFakeMainWindow& Main) { return std::to_string(Main.FMinHeight); },
+         "200", nullptr},
+        {"Main", "windowMinWidth", "$140",
+         [](TformConfig&, const TFakeMainWindow& Main) { return std::to_string(Main.FMinWidth); },
+         "320", nullptr},
+        {"ShellExt", "gif", "1", marks, "100000", "1"},
+        {"ShellExt", "jpg", "1", marks, "010000", "1"},
+        // Found whatever its case, and written back as the file spells it.
+        {"ShellExt", "BMP", "1", marks, "001000", "1"},
+        {"ShellExt", "ico", "1", marks, "000100", "1"},
+        {"ShellExt", "emf", "1", marks, "000010", "1"},
+        {"ShellExt", "wmf", "1", marks, "000001", "1"},
+        {"Toolbar", "BackColor", "0x00336699",
+         [](TformConfig&, const TFakeMainWindow& Main) { return std::to_string(Main.FBackColor); },
+         std::to_string(0x336699), "3368601"},
+        {"Toolbar", "ShowComments", "0",
+         [](TformConfig&, const TFakeMainWindow& Main) { return Flag(Main.FComments); }, "0", "0"},
+        {"Toolbar", "AnimationSpeed", "1",
+         [](TformConfig&, const TFakeMainWindow& Main) { return std::to_string(Main.FSpeed); }, "1",
+         "1"},
+        {"Toolbar", "Zoom", "1",
+         [](TformConfig&, const TFakeMainWindow& Main) {
+             return std::to_string(static_cast<int>(Main.FZoom));
+         },
+         std::to_string(static_cast<int>(zmFitWidth)), "1"},
+    };
+}
 
 TEST_F(FormConfigTest, FirstRunSavesTheDesignStatesAndAsksTheQuestion) {
     Form().LoadSettings();
@@ -127,52 +226,55 @@ TEST_F(FormConfigTest, ExistingFileWithoutKeysGivesTheFileDefaults) {
     EXPECT_FALSE(FMain.FComments);
 }
 
+// Every preference key, alone in a settings file with a value its absence does not give: what the
+// windows then hold shows that it was read, and a save writes it back as the file spells it.
 TEST_F(FormConfigTest, EveryKeyIsReadAndWrittenBack) {
-    WriteFile(IniName(), "[Main]\n"
-                         "StatusBar=0\nShowHints=0\nToolBarPos=1\n"
-                         "ToolBarBorderLeft=0\nToolBarBorderTop=1\nToolBarBorderRight=0\n"
-                         "ToolBarBorderBottom=1\n"
-                         "Loop=0\nAutoPlay=0\nCenterForm=1\nSaveOnExit=1\nSetSizeToImage=0\n"
-                         "windowMinHeight=200\nwindowMinWidth=$140\n"
-                         "[ShellExt]\ngif=0\njpg=1\nBMP=1\nico=0\nemf=0\nwmf=1\n"
-                         "[Toolbar]\nBackColor=0x00336699\nShowComments=0\nAnimationSpeed=1\n"
+    for (const TKeyCase& keyCase : KeyCases()) {
+        const std::string name = std::string(keyCase.Section) + "/" + keyCase.Key;
+        const QByteArray section = QByteArray("[") + keyCase.Section + "]\n";
+        const QByteArray line = QByteArray(keyCase.Key) + "=" + keyCase.Value + "\n";
+        // Without the key the windows hold something else, or its reading could not show.
+        Reload(section);
+        EXPECT_NE(keyCase.Held(Form(), FMain), keyCase.Read)
+            << name << ": the value is the default";
+
+        Reload(section + line);
+        EXPECT_EQ(keyCase.Held(Form(), FMain), keyCase.Read) << name << " not read";
+        // Saved into a file without the key: what is there afterwards came from the save.
+        WriteFile(IniName(), section);
+        Form().SaveSettings();
+        const QString saved =
+            Ini().ReadString(QString::fromLatin1(keyCase.Section), QString::fromLatin1(keyCase.Key),
+                             QStringLiteral("none"));
+        if (keyCase.Written == nullptr) {
+            EXPECT_EQ(saved, QStringLiteral("none")) << name << " written by Save";
+            continue;
+        }
+        EXPECT_EQ(saved, QString::fromLatin1(keyCase.Written)) << name << " not written back";
+        // Saved into the file it was read from: the key keeps the file's spelling.
+        WriteFile(IniName(), section + line);
+        Form().SaveSettings();
+        const QByteArray file = ReadFile(IniName());
+        EXPECT_TRUE(file.contains("\n" + QByteArray(keyCase.Key) + "=" + keyCase.Written + "\n"))
+            << name << " spelt otherwise: " << file.toStdString();
+    }
+}
+
+// The tool-bar choices are saved as the main window holds them at the save, not as they were read.
+TEST_F(FormConfigTest, ToolBarChoicesAreSavedAsTheMainWindowHoldsThem) {
+    WriteFile(IniName(), "[Toolbar]\nBackColor=0x00336699\nShowComments=1\nAnimationSpeed=1\n"
                          "Zoom=1\n");
     Form().LoadSettings();
-    TformConfig& f = Form();
-    EXPECT_FALSE(f.checkBoxStatusBar->isChecked());
-    EXPECT_FALSE(FMain.FStatusBar); // the handler ran
-    EXPECT_FALSE(f.checkBoxShowHints->isChecked());
-    EXPECT_FALSE(FMain.FHints);
-    EXPECT_EQ(f.ToolBarPositionTag(), 1);
-    EXPECT_EQ(FMain.FToolBar, tbpLeft);
-    EXPECT_EQ(FMain.FBorders, (std::array<bool, 4>{false, true, false, true}));
-    EXPECT_FALSE(f.checkBoxLoop->isChecked());
-    EXPECT_FALSE(f.checkBoxAutoPlay->isChecked());
-    EXPECT_TRUE(f.checkBoxAutoCenter->isChecked());
-    EXPECT_TRUE(f.checkBoxAutoSave->isChecked());
-    EXPECT_FALSE(f.checkBoxSetSizeToImage->isChecked());
-    EXPECT_EQ(FMain.FMinHeight, 200);
-    EXPECT_EQ(FMain.FMinWidth, 0x140);
-    EXPECT_EQ(Marks(), (std::vector<bool>{false, true, true, false, false, true}));
-    EXPECT_EQ(FMain.FBackColor, 0x336699u);
-    EXPECT_FALSE(FMain.FComments);
-    EXPECT_EQ(FMain.FSpeed, 1);
-    EXPECT_EQ(FMain.FZoom, zmFitWidth);
-
-    // The speed changed in the main window is saved with the other tool-bar choices.
+    FMain.FBackColor = 0x123456;
+    FMain.FComments = false;
     FMain.FSpeed = 4;
-    f.SaveSettings();
+    FMain.FZoom = zmFitHeight;
+    Form().SaveSettings();
     const TIniFile file = Ini();
+    EXPECT_EQ(file.ReadInteger("Toolbar", "BackColor", -1), 0x123456);
+    EXPECT_EQ(file.ReadInteger("Toolbar", "ShowComments", -1), 0);
     EXPECT_EQ(file.ReadInteger("Toolbar", "AnimationSpeed", -1), 4);
-    EXPECT_EQ(file.ReadInteger("Toolbar", "BackColor", -1), 0x336699);
-    EXPECT_EQ(file.ReadInteger("Toolbar", "Zoom", -1), 1);
-    EXPECT_EQ(file.ReadInteger("Main", "ToolBarPos", -1), 1);
-    EXPECT_EQ(file.ReadInteger("Main", "CenterForm", -1), 1);
-    EXPECT_EQ(file.ReadInteger("Main", "StatusBar", -1), 0);
-    EXPECT_EQ(file.ReadInteger("ShellExt", "wmf", -1), 1);
-    EXPECT_EQ(file.ReadInteger("ShellExt", "gif", -1), 0);
-    // The first spelling of a key stays the one in the file.
-    EXPECT_TRUE(ReadFile(IniName()).contains("\nBMP=1\n"));
+    EXPECT_EQ(file.ReadInteger("Toolbar", "Zoom", -1), static_cast<int>(zmFitHeight));
 }
 
 TEST_F(FormConfigTest, GarbageSettingsFileGivesEveryDefaultAndKeepsItsBytes) {

@@ -3,6 +3,7 @@
 #include "language_fixture.h"
 #include "platform/ini_file.h"
 #include "settings/caption_format.h"
+#include "tests/support/printf_placeholders.h"
 
 namespace {
 
@@ -55,6 +56,23 @@ TEST_F(LanguageFiles, ShippedFilesChangeEveryCaptionTheyName) {
         EXPECT_EQ(CatalogueLanguage(), shipped.Catalogue);
         EXPECT_EQ(Main.FCredit, QStringLiteral("Varnholt 2026.12.15"));
         EXPECT_TRUE(Log.Lines().isEmpty()) << Log.Text().toStdString();
+    }
+}
+
+// The program fills the placeholders of a text with its own arguments, whatever the language: each
+// shipped file keeps the built-in English text's placeholders, in the same order.
+TEST(LanguageTexts, ShippedFilesKeepThePlaceholdersOfEveryText) {
+    for (const char* name : {"Pelo_00000a.lng", "Pelo_000016.lng"}) {
+        const TIniFile ini(QStringLiteral(PELO_TEST_LANGUAGE_DIR "/") + QLatin1String(name));
+        for (const TCatalogueEntry& entry : TextCatalogue()) {
+            const QString section = QLatin1String(entry.Section);
+            const QString key = QLatin1String(entry.Key);
+            ASSERT_TRUE(ini.ValueExists(section, key)) << name << " " << entry.Key;
+            const QString text = ini.ReadString(section, key, QString());
+            EXPECT_EQ(PrintfPlaceholders(text),
+                      PrintfPlaceholders(QString::fromUtf8(entry.English)))
+                << name << " " << entry.Section << "/" << entry.Key << ": " << text.toStdString();
+        }
     }
 }
 

@@ -77,7 +77,7 @@ TEST(AboutBox, TextsFromTheVersionInformation) {
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
     EXPECT_EQ(about.GB_Application->title(), QStringLiteral(" Pelo "));
     EXPECT_EQ(about.Label_Ap_Version->text(),
-              QStringLiteral("Version ") + QStringLiteral(PELO_TEST_PROJECT_VERSION));
+              CatalogueText(ctVersion) + u' ' + QStringLiteral(PELO_TEST_PROJECT_VERSION));
     // No LegalCopyright: "© " and the maker, then the year.
     EXPECT_EQ(about.Label_Ap_Copyright->text(), QStringLiteral("© Varnholt 2026"));
     // Three ";"-separated parts, blanks after the ";" dropped.
@@ -93,7 +93,10 @@ TEST(AboutBox, TextsFromTheVersionInformation) {
     SelectCatalogue(clSpanish);
     TKX_FormAbout sobre;
     EXPECT_EQ(sobre.windowTitle(), QStringLiteral("Sobre"));
-    EXPECT_TRUE(sobre.Label_Ap_Version->text().startsWith(QStringLiteral("Versión ")));
+    // The version line is in the catalogue's language of the moment it is made.
+    EXPECT_EQ(sobre.Label_Ap_Version->text(),
+              CatalogueText(ctVersion) + u' ' + QStringLiteral(PELO_TEST_PROJECT_VERSION));
+    EXPECT_NE(sobre.Label_Ap_Version->text(), about.Label_Ap_Version->text());
     SelectCatalogue(clEnglish);
 }
 

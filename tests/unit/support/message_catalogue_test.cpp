@@ -1,31 +1,90 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/locale_ids.h"
 #include "support/message_catalogue.h"
+#include "tests/support/printf_placeholders.h"
 
 namespace {
 
+// Every text of the catalogue in the language selected last.
+std::vector<QString> AllTexts() {
+    std::vector<QString> texts;
+    for (int entry = 0; entry < ctCount; ++entry)
+        texts.push_back(CatalogueText(static_cast<TCatalogueText>(entry)));
+    return texts;
+}
+
 TEST(MessageCatalogue, SelectFillsAllTextsOfOneLanguage) {
     SelectCatalogue(clPortuguese);
-    EXPECT_EQ(CatalogueText(ctVersion), QStringLiteral("Versão"));
-    EXPECT_EQ(CatalogueText(ctCannotAccessTable),
-              QStringLiteral("Não foi possível acessar a tabela \"%s\"."));
+    EXPECT_EQ(CatalogueLanguage(), clPortuguese);
+    const std::vector<QString> portuguese = AllTexts();
     SelectCatalogue(clSpanish);
     EXPECT_EQ(CatalogueLanguage(), clSpanish);
-    EXPECT_EQ(CatalogueText(ctWhatIsThis), QStringLiteral("¿&Qué es esto?"));
-    EXPECT_EQ(CatalogueText(ctNotEnoughPrivileges),
-              QStringLiteral("Permiso de acceso insuficiente para esta operación"));
-    // Above 2 only the index changes.
+    const std::vector<QString> spanish = AllTexts();
+    SelectCatalogue(clEnglish);
+    const std::vector<QString> english = AllTexts();
+    for (int entry = 0; entry < ctCount; ++entry) {
+        EXPECT_FALSE(portuguese[entry].isEmpty()) << entry;
+        EXPECT_FALSE(spanish[entry].isEmpty()) << entry;
+        EXPECT_FALSE(english[entry].isEmpty()) << entry;
+    }
+    // Three languages, told apart by the word on the OK button.
+    EXPECT_EQ(portuguese[ctOk], QStringLiteral("Aceitar"));
+    EXPECT_EQ(spanish[ctOk], QStringLiteral("Aceptar"));
+    EXPECT_EQ(english[ctOk], QStringLiteral("Ok"));
+
+    // Above 2 only the index changes: the texts stay those of the language filled last.
+    SelectCatalogue(clSpanish);
     SelectCatalogue(7);
     EXPECT_EQ(CatalogueLanguage(), 7);
-    EXPECT_EQ(CatalogueText(ctPage), QStringLiteral("Página %d"));
+    EXPECT_EQ(AllTexts(), spanish);
+    // Selecting a language again replaces every text, none is left from the one before.
+    SelectCatalogue(clPortuguese);
+    EXPECT_EQ(AllTexts(), portuguese);
     SelectCatalogue(clEnglish);
-    EXPECT_EQ(CatalogueText(ctShowHint), QStringLiteral("Show Hint"));
-    EXPECT_EQ(CatalogueText(ctProgramWillTerminate),
-              QStringLiteral("Program will terminate, for your protection."));
-    EXPECT_EQ(CatalogueText(ctNotEnoughPrivileges),
-              QStringLiteral("Not enough privileges to complete task."));
+    EXPECT_EQ(AllTexts(), english);
     EXPECT_EQ(CatalogueText(ctCount), QString());
+}
+
+// The program fills each text's placeholders with its own arguments, whatever the language: all
+// three must have the same placeholders in the same order.
+TEST(MessageCatalogue, EveryLanguageHasTheEnglishPlaceholders) {
+    std::vector<QStringList> english;
+    SelectCatalogue(clEnglish);
+    for (const QString& text : AllTexts())
+        english.push_back(PrintfPlaceholders(text));
+    const struct {
+        int Language;
+        const char* Name;
+    } languages[] = {{clPortuguese, "Portuguese"}, {clSpanish, "Spanish"}};
+    for (const auto& language : languages) {
+        SelectCatalogue(language.Language);
+        const std::vector<QString> texts = AllTexts();
+        for (int entry = 0; entry < ctCount; ++entry)
+            EXPECT_EQ(PrintfPlaceholders(texts[entry]), english[entry])
+                << language.Name << " text " << entry << ": " << texts[entry].toStdString();
+    }
+    SelectCatalogue(clEnglish);
+}
+
+TEST(PrintfPlaceholders, FoundInOrderAndLiteralPercentsSkipped) {
+    const struct {
+        const char* Text;
+        QStringList Placeholders;
+    } cases[] = {
+        {"Page %d", {"%d"}},
+        {"Campo %srepetido.", {"%s"}},
+        {"View with %0:s, %-10s or %.3s", {"%0:s", "%-10s", "%.3s"}},
+        {"%5.2f of %ld", {"%5.2f", "%ld"}},
+        {"100%", {}},
+        {"50%% off", {}},
+        {"%q is none", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintfPlaceholders(QString::fromUtf8(c.Text)), c.Placeholders) << c.Text;
 }
 
 TEST(MessageCatalogue, LanguageByPrimaryLanguage) {

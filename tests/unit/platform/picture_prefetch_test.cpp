@@ -1,37 +1,59 @@
 // A picture file loaded ahead on a worker thread: the next load of that very file, unchanged,
 // takes it with the unit-wide settings of that moment; a changed or another file is read afresh,
-// and a failure is the one a load of the file meets.
+// and a failure is the one a load of the file meets. Tested with a picture kind of the test's own,
+// registered for ".probe" files.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include <QTemporaryDir>
 
-#include "gif/gif_defaults.h"
-#include "gif/gif_image.h"
-#include "gif/scoped_value.h"
 #include "platform/exceptions.h"
 #include "platform/picture.h"
-#include "tests/support/gif_builder.h"
+#include "platform/picture_prefetch.h"
+#include "platform/stream.h"
 
 namespace {
 
-// A one-frame GIF Width pixels wide: files of different widths have the same length.
-std::vector<uint8_t> OneFrameGif(uint16_t Width) {
-    GifBuilder gif;
-    gif.Signature().Screen(Width, 2, 1);
-    gif.Descriptor(0, 0, Width, 2).ImageData(std::vector<uint8_t>(Width * 2u, 1), 2);
-    return gif.Trailer().Bytes();
-}
+// The probe kind's unit-wide setting: copied when a probe is created, and again when it is taken
+// from a prefetch.
+int ProbeDefault = 0;
 
-void WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
-    std::ofstream file(Path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(Bytes.data()),
-               static_cast<std::streamsize>(Bytes.size()));
+// A picture whose file is "w" and one digit, its width; anything else fails to load.
+class TProbe final : public TGraphic {
+public:
+    TProbe() : unitDefault_(ProbeDefault) {}
+
+    void Draw(TCanvas&, const TRect&) override {}
+    int Width() const override { return width_; }
+    int Height() const override { return width_ > 0 ? 1 : 0; }
+    void SetWidth(int Value) override { width_ = Value; }
+    void SetHeight(int) override {}
+    bool Empty() const override { return width_ == 0; }
+    void LoadFromStream(TStream& Stream) override {
+        Progress(this, psStarting, 0, false, {}, "Loading...");
+        char bytes[2] = {};
+        if (Stream.Size() != 2 || Stream.Read(bytes, 2) != 2 || bytes[0] != 'w' || bytes[1] < '1' ||
+            bytes[1] > '9')
+            throw EInvalidGraphic("Not a probe");
+        width_ = bytes[1] - '0';
+    }
+    void SaveToStream(TStream&) override {}
+    void CopyUnitDefaults() override { unitDefault_ = ProbeDefault; }
+    std::string ClassName() const override { return "TProbe"; }
+
+    int UnitDefault() const { return unitDefault_; }
+
+private:
+    int width_ = 0;
+    int unitDefault_;
+};
+
+void WriteFile(const std::string& Path, const std::string& Content) {
+    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Content;
 }
 
 // Files written within the file system clock's current tick are not prefetched: the tests let
@@ -43,7 +65,7 @@ void LetTheFileClockTick() {
 struct TLoad {
     int Width = 0;
     bool ReadHere = false; // progress reported: the file was read by this load
-    TGIFImage* Image = nullptr;
+    const TProbe* Probe = nullptr;
 };
 
 TLoad LoadThroughPicture(TPicture& Picture, const std::string& Path) {
@@ -53,19 +75,27 @@ TLoad LoadThroughPicture(TPicture& Picture, const std::string& Path) {
     Picture.LoadFromFile(Path);
     Picture.OnProgress = nullptr;
     result.Width = Picture.Width();
-    result.Image = dynamic_cast<TGIFImage*>(Picture.Graphic());
+    result.Probe = dynamic_cast<const TProbe*>(Picture.Graphic());
     return result;
 }
 
 class PicturePrefetch : public testing::Test {
 protected:
     void SetUp() override {
+        TPicture::RegisterFileFormat("probe", "Probe", "TProbe",
+                                     [] { return std::make_unique<TProbe>(); });
         ASSERT_TRUE(folder_.isValid());
-        narrow_ = folder_.filePath("narrow.gif").toStdString();
-        wide_ = folder_.filePath("wide.gif").toStdString();
-        WriteFile(narrow_, OneFrameGif(4));
-        WriteFile(wide_, OneFrameGif(5));
+        narrow_ = folder_.filePath("narrow.probe").toStdString();
+        wide_ = folder_.filePath("wide.probe").toStdString();
+        WriteFile(narrow_, "w4");
+        WriteFile(wide_, "w5");
         LetTheFileClockTick();
+    }
+    void TearDown() override {
+        // No prefetch outlives the kind it made a picture of.
+        DropPicturePrefetch();
+        TPicture::UnregisterGraphicClass("TProbe");
+        ProbeDefault = 0;
     }
 
     QTemporaryDir folder_;
@@ -76,28 +106,26 @@ protected:
 
 TEST_F(PicturePrefetch, TheSameFileIsTakenWithTheSettingsOfTheLoad) {
     TPicture::PrefetchFile(narrow_);
-    // The window changes the defaults after the prefetch has created its image.
-    const TScopedValue speed(DefaultPlaybackSpeed, 250);
-    const TScopedValue flags(DefaultDrawFlags, static_cast<TGIFDrawFlags>(dfLoopForever));
+    // The program changes the defaults after the prefetch has created its picture.
+    ProbeDefault = 250;
     const TLoad load = LoadThroughPicture(picture_, narrow_);
     EXPECT_FALSE(load.ReadHere);
     EXPECT_EQ(load.Width, 4);
-    ASSERT_NE(load.Image, nullptr);
-    EXPECT_EQ(load.Image->PlaybackSpeed(), 250);
-    EXPECT_EQ(load.Image->DrawFlags(), dfLoopForever);
+    ASSERT_NE(load.Probe, nullptr);
+    EXPECT_EQ(load.Probe->UnitDefault(), 250);
 }
 
 TEST_F(PicturePrefetch, AChangedOrAnotherFileIsReadAfresh) {
     // Rewritten in place after the prefetch, same length, other content.
     TPicture::PrefetchFile(narrow_);
     LetTheFileClockTick();
-    WriteFile(narrow_, OneFrameGif(5));
+    WriteFile(narrow_, "w5");
     TLoad load = LoadThroughPicture(picture_, narrow_);
     EXPECT_TRUE(load.ReadHere);
     EXPECT_EQ(load.Width, 5);
 
     // Another file, then the prefetched one: nothing of the prefetch is left to take.
-    WriteFile(narrow_, OneFrameGif(4));
+    WriteFile(narrow_, "w4");
     LetTheFileClockTick();
     TPicture::PrefetchFile(narrow_);
     load = LoadThroughPicture(picture_, wide_);
@@ -109,10 +137,8 @@ TEST_F(PicturePrefetch, AChangedOrAnotherFileIsReadAfresh) {
 }
 
 TEST_F(PicturePrefetch, AFailedLoadFailsAsALoadOfTheFile) {
-    std::vector<uint8_t> cut = OneFrameGif(4);
-    cut.resize(9); // inside the logical screen descriptor
-    const std::string bad = folder_.filePath("bad.gif").toStdString();
-    WriteFile(bad, cut);
+    const std::string bad = folder_.filePath("bad.probe").toStdString();
+    WriteFile(bad, "w0");
     LetTheFileClockTick();
 
     const auto failure = [&] {
