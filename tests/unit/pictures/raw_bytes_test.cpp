@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "picture_files.h"
@@ -22,6 +23,11 @@ struct TRawBytesCase {
     std::function<TBytes()> Make;
     std::function<std::unique_ptr<TGraphic>()> Create;
 };
+
+// A failing case is named, not dumped as bytes.
+void PrintTo(const TRawBytesCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
 
 const std::vector<TRawBytesCase>& RawBytesCases() {
     static const std::vector<TRawBytesCase> cases = {
