@@ -69,27 +69,6 @@ void ClearImage(QImage& Image) {
 
 } // namespace
 
-int PixelFormatBits(TPixelFormat Format) {
-    switch (Format) {
-    case pf1bit:
-        return 1;
-    case pf4bit:
-        return 4;
-    case pf8bit:
-        return 8;
-    case pf15bit:
-    case pf16bit:
-        return 16;
-    case pf24bit:
-        return 24;
-    case pf32bit:
-    case pfDevice:
-    case pfCustom:
-        break;
-    }
-    return 32;
-}
-
 TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(int Width, int Height, TPixelFormat Format) {

@@ -27,29 +27,15 @@
 
 #include "platform/color.h"
 #include "platform/graphic.h"
+#include "platform/pixel_format.h"
 
 class TCanvas;
-
-enum TPixelFormat : uint8_t {
-    pfDevice = 0,
-    pf1bit = 1,
-    pf4bit = 2,
-    pf8bit = 3,
-    pf15bit = 4,
-    pf16bit = 5,
-    pf24bit = 6,
-    pf32bit = 7,
-    pfCustom = 8,
-};
 
 // Device-dependent bitmaps are those in the screen's format (pfDevice).
 enum TBitmapHandleType : uint8_t { bmDIB, bmDDB };
 
 // tmAuto takes the transparent colour from the bottom-left pixel; tmFixed uses TransparentColor.
 enum TTransparentMode : uint8_t { tmAuto, tmFixed };
-
-// Bits per pixel of a format as stored in a device-independent image (pfDevice: 32).
-int PixelFormatBits(TPixelFormat Format);
 
 // The most bytes a bitmap's pixels may take (2 GiB). A larger size is refused before anything is
 // allocated, with EOutOfResources like a bitmap the system cannot make, so that a picture that

@@ -11,8 +11,8 @@
 
 #include <QImage>
 
-#include "platform/bitmap.h"
 #include "platform/palette.h"
+#include "platform/pixel_format.h"
 
 struct TDecodedDIB {
     QImage Image;

@@ -28,7 +28,7 @@
 #include "support/link_label.h"
 #include "support/locale_ids.h"
 #include "support/message_boxes.h"
-#include "support/utilities.h"
+#include "support/system_utilities.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "platform/ini_file.h"
-#include "support/utilities.h"
+#include "support/system_utilities.h"
 
 namespace {
 

@@ -22,11 +22,15 @@
 #include "settings/file_handler.h"
 #include "settings/main_window_link.h"
 #include "settings/text_catalogue.h"
+#include "support/file_utilities.h"
 #include "support/link_label.h"
 #include "support/locale_ids.h"
 #include "support/message_boxes.h"
 #include "support/message_catalogue.h"
-#include "support/utilities.h"
+#include "support/prepare_file_for_write.h"
+#include "support/system_error_text.h"
+#include "support/system_utilities.h"
+#include "support/text_utilities.h"
 #include "support/wait_cursor.h"
 
 #ifndef PELO_DATA_DIR

@@ -17,7 +17,8 @@
 #include "support/link_label.h"
 #include "support/maker.h"
 #include "support/message_catalogue.h"
-#include "support/utilities.h"
+#include "support/system_utilities.h"
+#include "support/text_utilities.h"
 #include "support/wait_cursor.h"
 
 namespace {

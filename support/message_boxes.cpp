@@ -9,7 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "support/utilities.h"
+#include "support/file_utilities.h"
+#include "support/system_utilities.h"
+#include "support/text_utilities.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
-// System error texts. The Parts of the program that report system errors speak of the classic
-// error codes (2 file not found, 3 path not found, 5 access denied...); errno values are mapped
+// System error texts. The program's messages about system errors speak of the classic error
+// codes (2 file not found, 3 path not found, 5 access denied...); errno values are mapped
 // onto them, and each has a fixed English text, so that messages do not follow the wording of
 // whichever C library the program runs on.
+#include "support/system_error_text.h"
+
 #include <cerrno>
 
-#include "support/utilities.h"
+#include "support/text_utilities.h"
 
 namespace {
 

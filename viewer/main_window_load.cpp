@@ -23,8 +23,9 @@
 #include "platform/pictures/icon.h"
 #include "platform/pictures/jpeg_image.h"
 #include "platform/pictures/metafile.h"
+#include "support/file_utilities.h"
 #include "support/message_boxes.h"
-#include "support/utilities.h"
+#include "support/text_utilities.h"
 #include "support/wait_cursor.h"
 #include "viewer/main_window.h"
 #include "viewer/picture_control.h"
@@ -45,24 +46,11 @@ private:
 };
 
 std::optional<int> BitmapDepth(const TBitmap& Bitmap) {
-    switch (Bitmap.PixelFormat()) {
-    case pf1bit:
-        return 1;
-    case pf4bit:
-        return 4;
-    case pf8bit:
-        return 8;
-    case pf15bit:
-        return 15;
-    case pf16bit:
-        return 16;
-    case pf24bit:
-        return 24;
-    case pf32bit:
-        return 32;
-    default:
+    const TPixelFormat format = Bitmap.PixelFormat();
+    if (format == pfDevice || format == pfCustom)
         return std::nullopt;
-    }
+    // 15-bit pixels are stored in 16-bit words; the depth shown is the colour's.
+    return format == pf15bit ? 15 : PixelFormatBits(format);
 }
 
 // The system's reason why Path cannot be opened, before the picture kind is chosen by its

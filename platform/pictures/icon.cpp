@@ -1,13 +1,10 @@
 #include "platform/pictures/icon.h"
 
-#include <algorithm>
-
 #include <QBuffer>
 #include <QImageReader>
 
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
-#include "platform/stream.h"
 
 namespace {
 
@@ -51,31 +48,16 @@ void TIcon::Draw(TCanvas& Canvas, const TRect& Rect) {
     Canvas.BlendImage(Rect, image_, {0, 0, image_.width(), image_.height()});
 }
 
-void TIcon::LoadFromStream(TStream& Stream) {
-    const int64_t size = Stream.Size() - Stream.Position();
-    std::vector<uint8_t> data(static_cast<size_t>(std::max<int64_t>(0, size)));
-    Stream.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
-    QImage image = ReadFirstImage(data);
-    data_ = std::move(data);
-    image_ = std::move(image);
-    Changed(this);
+void TIcon::DecodeFile(const std::vector<uint8_t>& Bytes) {
+    image_ = ReadFirstImage(Bytes);
 }
 
-void TIcon::SaveToStream(TStream& Stream) {
-    Stream.WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
-}
-
-void TIcon::Assign(const TPersistent& Source) {
+bool TIcon::CopyDecodedFrom(const TRawBytesGraphic& Source) {
     const auto* source = dynamic_cast<const TIcon*>(&Source);
-    if (!source) {
-        TGraphic::Assign(Source);
-        return;
-    }
-    if (source == this)
-        return;
-    data_ = source->data_;
+    if (!source)
+        return false;
     image_ = source->image_;
-    Changed(this);
+    return true;
 }
 
 std::unique_ptr<TGraphic> TIcon::NewOfSameKind() const {

@@ -7,9 +7,9 @@
 
 #include <QImage>
 
-#include "platform/graphic.h"
+#include "platform/pictures/raw_bytes_graphic.h"
 
-class TIcon : public TGraphic {
+class TIcon : public TRawBytesGraphic {
 public:
     TIcon();
     ~TIcon() override;
@@ -28,17 +28,15 @@ public:
     // The first image of the icon file, with alpha.
     const QImage& Image() const { return image_; }
 
-    // Reads the rest of the stream as one icon file; the first image is the picture. Raises
-    // EInvalidGraphic "Icon image is not valid" for anything Qt's icon reader cannot read.
-    void LoadFromStream(TStream& Stream) override;
-    // Writes the file's bytes as they were read.
-    void SaveToStream(TStream& Stream) override;
-
-    void Assign(const TPersistent& Source) override;
     std::unique_ptr<TGraphic> NewOfSameKind() const override;
     std::string ClassName() const override { return "TIcon"; }
 
+protected:
+    // Decodes one icon file; the first image is the picture. Raises EInvalidGraphic "Icon image is
+    // not valid" for anything Qt's icon reader cannot read.
+    void DecodeFile(const std::vector<uint8_t>& Bytes) override;
+    bool CopyDecodedFrom(const TRawBytesGraphic& Source) override;
+
 private:
-    std::vector<uint8_t> data_;
     QImage image_;
 };

@@ -10,7 +10,6 @@
 
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
-#include "platform/stream.h"
 
 namespace {
 
@@ -219,32 +218,18 @@ void TJPEGImage::Draw(TCanvas& Canvas, const TRect& Rect) {
         bitmap_->Draw(Canvas, Rect);
 }
 
-void TJPEGImage::LoadFromStream(TStream& Stream) {
-    const int64_t size = Stream.Size() - Stream.Position();
-    std::vector<uint8_t> data(static_cast<size_t>(std::max<int64_t>(0, size)));
-    Stream.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
-    TDecoded decoded = Decode(data);
-    data_ = std::move(data);
+void TJPEGImage::DecodeFile(const std::vector<uint8_t>& Bytes) {
+    TDecoded decoded = Decode(Bytes);
     bitmap_ = std::move(decoded.bitmap);
     width_ = decoded.width;
     height_ = decoded.height;
     grayscale_ = decoded.grayscale;
-    Changed(this);
 }
 
-void TJPEGImage::SaveToStream(TStream& Stream) {
-    Stream.WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
-}
-
-void TJPEGImage::Assign(const TPersistent& Source) {
+bool TJPEGImage::CopyDecodedFrom(const TRawBytesGraphic& Source) {
     const auto* source = dynamic_cast<const TJPEGImage*>(&Source);
-    if (!source) {
-        TGraphic::Assign(Source);
-        return;
-    }
-    if (source == this)
-        return;
-    data_ = source->data_;
+    if (!source)
+        return false;
     bitmap_.reset();
     if (source->bitmap_) {
         bitmap_ = std::make_unique<TBitmap>();
@@ -253,7 +238,7 @@ void TJPEGImage::Assign(const TPersistent& Source) {
     width_ = source->width_;
     height_ = source->height_;
     grayscale_ = source->grayscale_;
-    Changed(this);
+    return true;
 }
 
 std::unique_ptr<TGraphic> TJPEGImage::NewOfSameKind() const {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
-#include "platform/graphic.h"
+#include "platform/pictures/raw_bytes_graphic.h"
 
 // The most pixels a JPEG may declare (2^27). A larger picture fails with "JPEG image exceeds the
 // pixel limit" before its pixels are allocated; a program may lower it.
@@ -22,7 +22,7 @@ inline int64_t JPEGDecodedPixelLimit = int64_t{1} << 24;
 // allocated. A program may change it.
 inline long JPEGWorkingMemoryLimit = 128L * 1024 * 1024;
 
-class TJPEGImage : public TGraphic {
+class TJPEGImage : public TRawBytesGraphic {
 public:
     TJPEGImage();
     ~TJPEGImage() override;
@@ -45,19 +45,17 @@ public:
     // JPEGDecodedPixelLimit; null while empty.
     const TBitmap* Bitmap() const { return bitmap_.get(); }
 
-    // Reads the rest of the stream as one JPEG file. Raises EInvalidGraphic for anything libjpeg
-    // cannot decode whole (also a file that ends early), for a size beyond JPEGPixelLimit and for
-    // work beyond JPEGWorkingMemoryLimit.
-    void LoadFromStream(TStream& Stream) override;
-    // Writes the file's bytes as they were read.
-    void SaveToStream(TStream& Stream) override;
-
-    void Assign(const TPersistent& Source) override;
     std::unique_ptr<TGraphic> NewOfSameKind() const override;
     std::string ClassName() const override { return "TJPEGImage"; }
 
+protected:
+    // Decodes one JPEG file. Raises EInvalidGraphic for anything libjpeg cannot decode whole (also
+    // a file that ends early), for a size beyond JPEGPixelLimit and for work beyond
+    // JPEGWorkingMemoryLimit.
+    void DecodeFile(const std::vector<uint8_t>& Bytes) override;
+    bool CopyDecodedFrom(const TRawBytesGraphic& Source) override;
+
 private:
-    std::vector<uint8_t> data_;
     std::unique_ptr<TBitmap> bitmap_;
     int width_ = 0;
     int height_ = 0;

@@ -7,7 +7,6 @@
 #include "platform/exceptions.h"
 #include "platform/pictures/metafile_converter.h"
 #include "platform/pictures/metafile_header.h"
-#include "platform/stream.h"
 
 namespace {
 
@@ -74,19 +73,18 @@ void TMetafile::Draw(TCanvas& Canvas, const TRect& Rect) {
     Canvas.BlendImage(Rect, cache_, {0, 0, cache_.width(), cache_.height()});
 }
 
-void TMetafile::LoadFromStream(TStream& Stream) {
-    const int64_t size = Stream.Size() - Stream.Position();
-    if (size <= 0 || size > MetafileInputLimit)
+void TMetafile::CheckFileSize(int64_t Size) const {
+    if (Size <= 0 || Size > MetafileInputLimit)
         Invalid();
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    Stream.ReadBuffer(data.data(), size);
+}
 
+void TMetafile::DecodeFile(const std::vector<uint8_t>& Bytes) {
     bool enhanced = true;
     int width = 0;
     int height = 0;
     std::string createdBy;
     std::string description;
-    if (const auto header = ReadEnhancedHeader(data)) {
+    if (const auto header = ReadEnhancedHeader(Bytes)) {
         width = FrameToPixels(header->FrameWidth);
         height = FrameToPixels(header->FrameHeight);
         if (width <= 0 || height <= 0) {
@@ -96,16 +94,15 @@ void TMetafile::LoadFromStream(TStream& Stream) {
         CheckSize(width, height);
         createdBy = header->CreatedBy;
         description = header->Description;
-    } else if (LooksLikeStandardMetafile(data)) {
+    } else if (LooksLikeStandardMetafile(Bytes)) {
         enhanced = false;
     } else {
         Invalid();
     }
 
-    TMetafileConversion converted = ConvertMetafile(data, enhanced, width, height);
+    TMetafileConversion converted = ConvertMetafile(Bytes, enhanced, width, height);
     CheckSize(converted.Width, converted.Height);
 
-    data_ = std::move(data);
     image_ = std::move(converted.Pixels);
     enhanced_ = enhanced;
     width_ = converted.Width;
@@ -113,22 +110,12 @@ void TMetafile::LoadFromStream(TStream& Stream) {
     createdBy_ = std::move(createdBy);
     description_ = std::move(description);
     cache_ = QImage();
-    Changed(this);
 }
 
-void TMetafile::SaveToStream(TStream& Stream) {
-    Stream.WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
-}
-
-void TMetafile::Assign(const TPersistent& Source) {
+bool TMetafile::CopyDecodedFrom(const TRawBytesGraphic& Source) {
     const auto* source = dynamic_cast<const TMetafile*>(&Source);
-    if (!source) {
-        TGraphic::Assign(Source);
-        return;
-    }
-    if (source == this)
-        return;
-    data_ = source->data_;
+    if (!source)
+        return false;
     image_ = source->image_;
     enhanced_ = source->enhanced_;
     width_ = source->width_;
@@ -136,7 +123,7 @@ void TMetafile::Assign(const TPersistent& Source) {
     createdBy_ = source->createdBy_;
     description_ = source->description_;
     cache_ = QImage();
-    Changed(this);
+    return true;
 }
 
 std::unique_ptr<TGraphic> TMetafile::NewOfSameKind() const {

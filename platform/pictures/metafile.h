@@ -9,10 +9,10 @@
 
 #include <QImage>
 
-#include "platform/graphic.h"
 #include "platform/pictures/metafile_pixels.h"
+#include "platform/pictures/raw_bytes_graphic.h"
 
-class TMetafile : public TGraphic {
+class TMetafile : public TRawBytesGraphic {
 public:
     TMetafile();
     ~TMetafile() override;
@@ -36,18 +36,18 @@ public:
     const std::string& CreatedBy() const { return createdBy_; }
     const std::string& Description() const { return description_; }
 
-    // Reads the rest of the stream as one metafile of either kind. Raises EInvalidGraphic
-    // "Metafile is not valid" for a file that is neither kind or that cannot be converted.
-    void LoadFromStream(TStream& Stream) override;
-    // Writes the file's bytes as they were read.
-    void SaveToStream(TStream& Stream) override;
-
-    void Assign(const TPersistent& Source) override;
     std::unique_ptr<TGraphic> NewOfSameKind() const override;
     std::string ClassName() const override { return "TMetafile"; }
 
+protected:
+    // An empty file, or one beyond MetafileInputLimit, is not read at all.
+    void CheckFileSize(int64_t Size) const override;
+    // Decodes one metafile of either kind. Raises EInvalidGraphic "Metafile is not valid" for a
+    // file that is neither kind or that cannot be converted.
+    void DecodeFile(const std::vector<uint8_t>& Bytes) override;
+    bool CopyDecodedFrom(const TRawBytesGraphic& Source) override;
+
 private:
-    std::vector<uint8_t> data_;
     // The picture as the helper drew it, at the size the file gives; copies share the pixels.
     QImage image_;
     bool enhanced_ = true;

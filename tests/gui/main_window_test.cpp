@@ -30,6 +30,7 @@
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
 #include "platform/picture.h"
+#include "platform/stream.h"
 #include "support/drop_file_panel.h"
 #include "support/message_boxes.h"
 #include "tests/gui/pixel_frames_gif.h"
@@ -410,6 +411,32 @@ TEST_F(MainWindowTest, InformationTextAndCommentsInFrameOrder) {
     EXPECT_TRUE(window_->InformationTextShown().startsWith(
         QStringLiteral("Bitmap (40 x 30) px\r\n24 bits\r\n")))
         << window_->InformationTextShown().toStdString();
+}
+
+TEST_F(MainWindowTest, BitmapDepthShownForEachPixelFormat) {
+    // Written by the bitmap's own encoder, so each file reads back in the format it was saved in;
+    // 15-bit pixels fill 16-bit words but show their colour's depth.
+    const struct {
+        TPixelFormat Format;
+        const char* Depth;
+    } cases[] = {{pf1bit, "1 bits"},   {pf4bit, "4 bits"},   {pf8bit, "8 bits"},
+                 {pf15bit, "15 bits"}, {pf16bit, "16 bits"}, {pf24bit, "24 bits"},
+                 {pf32bit, "32 bits"}};
+    for (const auto& c : cases) {
+        TBitmap bitmap(40, 30, c.Format);
+        TMemoryStream stream;
+        bitmap.SaveToStream(stream);
+        const std::vector<uint8_t>& bytes = stream.Bytes();
+        const QString path = Write(QStringLiteral("depth%1.bmp").arg(static_cast<int>(c.Format)),
+                                   QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size())));
+        window_->OpenPicture(path);
+        ASSERT_EQ(window_->Kind(), pkBitmap) << c.Depth << "\n" << Log().toStdString();
+        const QStringList lines = window_->InformationTextShown().split(QStringLiteral("\r\n"));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[0], QStringLiteral("Bitmap (40 x 30) px"));
+        EXPECT_EQ(lines[1], QString::fromLatin1(c.Depth));
+    }
 }
 
 TEST_F(MainWindowTest, EveryFailureGivesItsBoxAndLeavesTheWindowEmpty) {
