@@ -124,7 +124,8 @@ TPictureDocument::TPictureDocument(TGIFDrawFlags DrawFlags, QObject* Parent)
     : QObject(Parent), FDrawFlags(DrawFlags), FPicture(std::make_unique<TPicture>()) {
     // A zero interval fires whenever the event loop has nothing else to do.
     timerPrepareSeeker.setInterval(0);
-    connect(&timerPrepareSeeker, &QTimer::timeout, this, &TPictureDocument::PrepareSeekerSlice);
+    connect(&timerPrepareSeeker, &QTimer::timeout, this,
+            &TPictureDocument::timerPrepareSeekerTimer);
 }
 
 TPictureDocument::~TPictureDocument() {
@@ -384,7 +385,7 @@ void TPictureDocument::StartSeekerPreparation() {
     timerPrepareSeeker.start();
 }
 
-void TPictureDocument::PrepareSeekerSlice() {
+void TPictureDocument::timerPrepareSeekerTimer() {
     // Short slices keep the window and a playing animation responsive meanwhile.
     constexpr int sliceMs = 10;
     if (!FSeeker || FSeeker->Prepare(sliceMs))

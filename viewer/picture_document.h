@@ -120,7 +120,7 @@ private:
     TGIFFrameSeeker& Seeker();
     void DropSeeker();
     bool StepTo(int Index);
-    void PrepareSeekerSlice();
+    void timerPrepareSeekerTimer();
 
     const TGIFDrawFlags FDrawFlags;
     QString FFileName;
