@@ -471,9 +471,9 @@ void TformPelo::FormActivate() {
 }
 
 void TformPelo::closeEvent(QCloseEvent* Event) {
-    // The picture being loaded is waited for: the window closes once OpenPicture has ended.
-    if (FDocument->Loading()) {
-        FCloseAfterLoad = true;
+    // The picture being opened is waited for: the window closes once OpenPicture has ended.
+    if (FOpening) {
+        FCloseAfterOpen = true;
         Event->ignore();
         return;
     }
@@ -496,7 +496,7 @@ void TformPelo::FormDestroy() {
     timerAutoCenter.stop();
     timerMoveQuiet.stop();
     kx_PanelDropFile->OnDropFiles = nullptr;
-    OpenPicture(QString());
+    ClosePicture();
     // The document goes before the control does.
     imagePreview->SetPicture(nullptr);
 }

@@ -186,6 +186,8 @@ private:
     void ClosePicture();
     void LoadPicture(const QString& FullPath);
     void ShowOpenedPicture();
+    // Actions, layout, playback and caption for the picture shown now (or none).
+    void ShowPicture();
     void imagePreviewProgress(int Stage, int PercentDone);
     void PictureWarning(TObject* Sender, int Level, const std::string& Message);
     void ShowLoadWarnings(const TGIFImage& Gif);
@@ -230,9 +232,11 @@ private:
     // Right after an animation opens every playback command is offered; the first change of
     // the playback state, or a command that found nothing to do, settles them.
     bool FOfferEveryPlaybackAction = false;
-    // A picture asked for (or a close) while another loads: it follows once that load has ended.
+    // OpenPicture is at work. A picture asked for meanwhile, or the window's closing, follows
+    // once it has ended.
+    bool FOpening = false;
     std::optional<QString> FPendingOpen;
-    bool FCloseAfterLoad = false;
+    bool FCloseAfterOpen = false;
     bool FWasPlaying = false;
     bool FCommentsVisible = false;
     TZoomMode FZoomMode = zmActualSize;

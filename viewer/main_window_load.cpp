@@ -6,9 +6,10 @@
 // progress bar in the status line, the failure boxes and their line on standard error, the
 // comments panel, the tooltip and the frame counter (widgets belong to the thread that made
 // them, and a box waits for its answer in this thread's event loop). A picture asked for
-// meanwhile (dropped, chosen, closed) and the closing of the window wait for the load to end, so
-// that OpenPicture keeps its order: the window is empty, the picture is read, then shown or
-// refused.
+// meanwhile (dropped, chosen, closed) and the closing of the window wait for OpenPicture to end,
+// so that it keeps its order: the window is empty, the picture is read, then shown or refused,
+// and a window never closes under it (a window closed inside its own show, where a picture named
+// at start-up is opened, would be shown again by Qt and keep the program running).
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -48,20 +49,31 @@ void ReportFailedOpen(const QString& Reason, const QString& Path) {
 } // namespace
 
 void TformPelo::OpenPicture(const QString& Name) {
-    if (FDocument->Loading()) {
+    if (FOpening) {
         FPendingOpen = Name;
         return;
     }
+    FOpening = true;
     // Opening the path shown already reads it again: the file may have changed on disk, and
     // nothing made from the old content (the decoded frames, the seeker's states) may stay.
     SetPlaying(false);
-    if (IsBlank(Name)) {
-        ClosePicture();
-    } else {
-        OpenPicture(QString());
+    ClosePicture();
+    ShowPicture();
+    if (!IsBlank(Name)) {
         LoadPicture(QFileInfo(Name).absoluteFilePath());
+        ShowPicture();
     }
+    FOpening = false;
 
+    if (FPendingOpen) {
+        const QString next = *std::exchange(FPendingOpen, std::nullopt);
+        OpenPicture(next);
+    } else if (std::exchange(FCloseAfterOpen, false)) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void TformPelo::ShowPicture() {
     if (FDestroying)
         return;
     UpdateActions();
@@ -80,13 +92,6 @@ void TformPelo::OpenPicture(const QString& Name) {
                 &TPictureDocument::StartSeekerPreparation,
                 static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     RefreshCaption();
-
-    if (FPendingOpen) {
-        const QString next = *std::exchange(FPendingOpen, std::nullopt);
-        OpenPicture(next);
-    } else if (std::exchange(FCloseAfterLoad, false)) {
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
 }
 
 void TformPelo::ClosePicture() {

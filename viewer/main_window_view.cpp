@@ -67,6 +67,8 @@ void TformPelo::SetPlaying(bool Run) {
 }
 
 void TformPelo::PlaybackStateChanged(TPlaybackState Old, TPlaybackState New) {
+    if (FDestroying)
+        return;
     FOfferEveryPlaybackAction = Old == TPlaybackState::Empty && New == TPlaybackState::Still;
     if (New == TPlaybackState::Stepped)
         ShowSteppedPicture();
