@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMargins>
+#include <QSet>
 #include <QTimer>
 
 #include "gif/draw_flags.h"
@@ -203,6 +204,8 @@ private:
     void ShowSteppedPicture();
     // Sets every action's enabled and checked state from the document and the view.
     void UpdateActions();
+    // A command's action shows checked while its dialog is open.
+    void SetDialogOpen(QAction* Command, bool Open);
 
     // User move and size.
     void UserMoveOrSize();
@@ -239,6 +242,7 @@ private:
     bool FCloseAfterOpen = false;
     bool FWasPlaying = false;
     bool FCommentsVisible = false;
+    QSet<QAction*> FCommandsInDialog;
     TZoomMode FZoomMode = zmActualSize;
     int FSpeedIndex = 2;
     TColor FBackColor = clWhite;

@@ -86,7 +86,7 @@ QImage ShownPictureForCopy(TPictureControl& Preview, TGraphic& Graphic, TColor B
 } // namespace
 
 void TformPelo::actionOpenFilePreviewExecute(QObject* Sender) {
-    actionOpenFile->setChecked(true);
+    SetDialogOpen(actionOpenFile, true);
     const QString folder = FileName().isEmpty() ? QString() : QFileInfo(FileName()).absolutePath();
     if (qobject_cast<QAction*>(Sender) == nullptr)
         MessageBeep();
@@ -126,7 +126,7 @@ void TformPelo::actionOpenFilePreviewExecute(QObject* Sender) {
     }
     if (!chosen.isEmpty())
         OpenPicture(chosen);
-    actionOpenFile->setChecked(false);
+    SetDialogOpen(actionOpenFile, false);
 }
 
 void TformPelo::actionCloseFileExecute() {
@@ -195,7 +195,7 @@ void TformPelo::kx_PanelDropFileDropFiles(TWMDropFiles& Msg) {
 }
 
 void TformPelo::actionAboutExecute() {
-    actionAbout->setChecked(true);
+    SetDialogOpen(actionAbout, true);
     TKX_FormAbout about(this);
     about.setWindowTitle(StripAccel(actionAbout->text()));
     // Shift+click on the program's icon shows the credit window over it.
@@ -205,7 +205,7 @@ void TformPelo::actionAboutExecute() {
         TformBy::ShowCredit(this, ApplicationTitle(), about.Img_AP_Icon->mapToGlobal(QPoint(0, 0)));
     });
     about.exec();
-    actionAbout->setChecked(false);
+    SetDialogOpen(actionAbout, false);
 }
 
 void TformPelo::actionConfigExecute(QObject* Sender) {
@@ -218,17 +218,17 @@ void TformPelo::actionConfigExecute(QObject* Sender) {
         QApplication::beep();
         return;
     }
-    actionConfig->setChecked(true);
+    SetDialogOpen(actionConfig, true);
     // The preferences window is titled after the command that opens it, in the shown language.
     if (FConfig != nullptr)
         FConfig->setWindowTitle(StripAccel(actionConfig->text()));
     ShowPreferences(FConfig);
     RefreshHints();
-    actionConfig->setChecked(false);
+    SetDialogOpen(actionConfig, false);
 }
 
 void TformPelo::actionBackColorExecute() {
-    actionBackColor->setChecked(true);
+    SetDialogOpen(actionBackColor, true);
     std::optional<QColor> chosen;
     if (ChooseColorHook) {
         chosen = ChooseColorHook(FLastChosenColor);
@@ -243,7 +243,7 @@ void TformPelo::actionBackColorExecute() {
         FLastChosenColor = *chosen;
         SetBackColor(QRgbToColor(chosen->rgb()));
     }
-    actionBackColor->setChecked(false);
+    SetDialogOpen(actionBackColor, false);
 }
 
 bool TformPelo::PickMouseRelease(const QPoint& GlobalPos) {

@@ -124,6 +124,10 @@ void TformPelo::UpdateActions() {
     actionPause->setEnabled(animated && (offerAll || Playing()));
     actionStop->setEnabled(animated && (offerAll || FDocument->AwayFromStart()));
 
+    for (QAction* command :
+         {static_cast<QAction*>(actionOpenFile), static_cast<QAction*>(actionBackColor),
+          static_cast<QAction*>(actionConfig), static_cast<QAction*>(actionAbout)})
+        command->setChecked(FCommandsInDialog.contains(command));
     actionHideComments->setChecked(FCommentsVisible);
     actionHideComments->setEnabled(FCommentsVisible);
     actionShowComments->setEnabled(!FCommentsVisible);
@@ -144,6 +148,14 @@ void TformPelo::UpdateActions() {
     FrameItems[1]->setEnabled(shown > 0);
     FrameItems[2]->setEnabled(count != shown + 1);
     FrameItems[3]->setEnabled(count != shown + 1);
+}
+
+void TformPelo::SetDialogOpen(QAction* Command, bool Open) {
+    if (Open)
+        FCommandsInDialog.insert(Command);
+    else
+        FCommandsInDialog.remove(Command);
+    UpdateActions();
 }
 
 void TformPelo::actionStartExecute() {

@@ -604,6 +604,29 @@ TEST_F(MainWindowTest, WhatIsAskedForWhileAPictureLoadsFollowsTheLoad) {
     }
 }
 
+// The action of a command whose dialog is open shows checked, also when the actions are set
+// again meanwhile (here by a change of speed).
+TEST_F(MainWindowTest, ACommandShowsCheckedWhileItsDialogIsOpen) {
+    bool openChecked = false;
+    bool colourChecked = false;
+    window_->ChooseFileHook = [&](bool) {
+        window_->SetSpeedIndex(1);
+        openChecked = window_->actionOpenFile->isChecked();
+        return QString();
+    };
+    window_->ChooseColorHook = [&](QColor) -> std::optional<QColor> {
+        window_->SetSpeedIndex(3);
+        colourChecked = window_->actionBackColor->isChecked();
+        return std::nullopt;
+    };
+    window_->actionOpenFilePreviewExecute(window_->actionOpenFile);
+    window_->actionBackColorExecute();
+    EXPECT_TRUE(openChecked);
+    EXPECT_TRUE(colourChecked);
+    EXPECT_FALSE(window_->actionOpenFile->isChecked());
+    EXPECT_FALSE(window_->actionBackColor->isChecked());
+}
+
 TEST_F(MainWindowTest, TheWindowDrawsWithItsOwnFlagsAndLeavesTheLibraryDefaults) {
     const TGIFDrawFlags before = DefaultDrawFlags;
     TformPelo another;
