@@ -11,9 +11,11 @@
 
 #include "gif/gif_defaults.h"
 #include "gif/gif_image.h"
+#include "gif/scoped_value.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
+#include "viewer/viewer_draw_flags.h"
 
 namespace {
 constexpr int ShadowOffset = 7;
@@ -121,16 +123,10 @@ int TformBy::FramesShown() const {
 
 void TformBy::ShowCredit(QWidget* Owner, const QString& Caption, const QPoint& TopLeft,
                          const QString& GifPath) {
-    const TGIFDrawFlags saved = DefaultDrawFlags;
-    struct TRestore {
-        TGIFDrawFlags Saved;
-        ~TRestore() {
-            DefaultDrawFlags =
-                static_cast<TGIFDrawFlags>((DefaultDrawFlags & ~(dfAnimate | dfLoopForever)) |
-                                           (Saved & (dfAnimate | dfLoopForever)));
-        }
-    } restore{saved};
-    DefaultDrawFlags = static_cast<TGIFDrawFlags>((DefaultDrawFlags | dfAnimate) & ~dfLoopForever);
+    // The animation is drawn as the program's windows draw a GIF, playing one pass.
+    const TScopedValue<TGIFDrawFlags> flags(
+        DefaultDrawFlags,
+        static_cast<TGIFDrawFlags>((ViewerDrawFlags() | dfAnimate) & ~dfLoopForever));
     TformBy credit(Owner, GifPath);
     credit.setWindowTitle(Caption);
     credit.move(TopLeft);

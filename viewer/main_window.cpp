@@ -25,8 +25,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "gif/frame_seeker.h"
-#include "gif/gif_defaults.h"
 #include "gif/gif_image.h"
 #include "settings/text_catalogue.h"
 #include "support/drop_file_panel.h"
@@ -38,6 +36,7 @@
 #include "viewer/picture_control.h"
 #include "viewer/preferences_access.h"
 #include "viewer/tool_icon.h"
+#include "viewer/viewer_draw_flags.h"
 #include "widgets/path_elider.h"
 #include "widgets/status_panels.h"
 #include "widgets/tag_action.h"
@@ -98,10 +97,19 @@ public:
 } // namespace
 
 TformPelo::TformPelo(QStringList Arguments, QWidget* Parent)
-    : QMainWindow(Parent), FArguments(std::move(Arguments)) {
+    : QMainWindow(Parent), FArguments(std::move(Arguments)), FDrawFlags(ViewerDrawFlags()),
+      FDocument(std::make_unique<TPictureDocument>(FDrawFlags)) {
     setObjectName(QStringLiteral("formPelo"));
     resize(521, 338);
     CreateControls();
+    FDocument->SetKindNames([this](TPictureKind Kind) { return KindName(Kind); });
+    imagePreview->SetPicture(&FDocument->Picture());
+    connect(FDocument.get(), &TPictureDocument::PictureReplaced, this,
+            [this] { imagePreview->SetPicture(&FDocument->Picture()); });
+    connect(FDocument.get(), &TPictureDocument::PlaybackStateChanged, this,
+            &TformPelo::PlaybackStateChanged);
+    connect(FDocument.get(), &TPictureDocument::LoadProgress, this,
+            &TformPelo::imagePreviewProgress);
     CreateActions();
     CreateMenus();
     CreateToolBar();
@@ -210,9 +218,6 @@ void TformPelo::CreateControls() {
     timerMoveQuiet.setSingleShot(true);
     timerMoveQuiet.setInterval(MoveQuietMs);
     connect(&timerMoveQuiet, &QTimer::timeout, this, &TformPelo::WMExitSizeMove);
-    // A zero interval fires whenever the event loop has nothing else to do.
-    timerPrepareSeeker.setInterval(0);
-    connect(&timerPrepareSeeker, &QTimer::timeout, this, &TformPelo::timerPrepareSeekerTimer);
 }
 
 void TformPelo::CreateActions() {
@@ -371,10 +376,7 @@ void TformPelo::FormCreate() {
     SetPlaying(false);
     FWasPlaying = false;
     FSizing = false;
-    FStepPending = false;
     SetPickMode(false);
-    FPictureWidth = 0;
-    FPictureHeight = 0;
 
     const int arrow = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     panelMemo->setMinimumHeight((arrow + 4) * 2 + 4);
@@ -387,7 +389,6 @@ void TformPelo::FormCreate() {
     FPlayShortCut = QKeySequence(QStringLiteral("Ctrl+P"));
     FCommentsShortCut = QKeySequence(QStringLiteral("Alt+C"));
 
-    imagePreview->Picture().OnProgress = nullptr;
     OpenPicture(QString());
     ShadeHotImages();
     FLastChosenColor = palette().color(QPalette::Base);
@@ -397,9 +398,6 @@ void TformPelo::FormCreate() {
     FMinClientWidth = -1;
     FMinClientHeight = -1;
     kx_AppliHint(QString());
-
-    DefaultDrawFlags =
-        static_cast<TGIFDrawFlags>((DefaultDrawFlags & ~dfAnimate) | dfLoopForever | dfClearOnLoop);
     qApp->installEventFilter(this);
 }
 
@@ -452,7 +450,7 @@ void TformPelo::FormShow() {
     // a missing file or a folder gets the failed open's box, not an empty window in silence.
     if (!argument.isEmpty())
         OpenPicture(argument);
-    if (FFileName.isEmpty()) {
+    if (FileName().isEmpty()) {
         RestorePlacement(FApp, this);
         timerAutoCenterTimer();
         FormResize();
@@ -474,11 +472,17 @@ void TformPelo::FormActivate() {
 }
 
 void TformPelo::closeEvent(QCloseEvent* Event) {
+    // The picture being opened is waited for: the window closes once OpenPicture has ended.
+    if (FOpening) {
+        FCloseAfterOpen = true;
+        Event->ignore();
+        return;
+    }
     if (!FClosing) {
         FClosing = true;
         SetPlaying(false);
-        if (FGif != nullptr)
-            FGif->StopAllPainters();
+        if (Gif() != nullptr)
+            Gif()->StopAllPainters();
         SavePreferencesOnExit(FConfig);
     }
     QMainWindow::closeEvent(Event);
@@ -493,7 +497,9 @@ void TformPelo::FormDestroy() {
     timerAutoCenter.stop();
     timerMoveQuiet.stop();
     kx_PanelDropFile->OnDropFiles = nullptr;
-    OpenPicture(QString());
+    ClosePicture();
+    // The document goes before the control does.
+    imagePreview->SetPicture(nullptr);
 }
 
 // --- Texts ---
@@ -597,7 +603,7 @@ void TformPelo::ApplyTexts() {
 // --- Caption and status line ---
 
 void TformPelo::RefreshCaption() {
-    if (FFileName.isEmpty()) {
+    if (FileName().isEmpty()) {
         setWindowTitle(ApplicationTitle());
         return;
     }
@@ -607,7 +613,7 @@ void TformPelo::RefreshCaption() {
     const int button = style()->pixelMetric(QStyle::PM_TitleBarButtonSize);
     const int available =
         frameGeometry().width() - 5 * std::max(button, 16) - metrics.horizontalAdvance(suffix);
-    setWindowTitle(ElidePath(FFileName, metrics, std::max(available, 0)) + suffix);
+    setWindowTitle(ElidePath(FileName(), metrics, std::max(available, 0)) + suffix);
 }
 
 void TformPelo::kx_AppliHint(const QString& Hint) {
@@ -731,8 +737,8 @@ void TformPelo::WMEnterSizeMove() {
     FUserMoving = true;
     FMoveStartWidth = frameGeometry().width();
     FMoveStartHeight = frameGeometry().height();
-    if (FKind == pkAnimatedGif) {
-        FWasPlaying = FPlaying;
+    if (Kind() == pkAnimatedGif) {
+        FWasPlaying = Playing();
         SetPlaying(false);
     }
 }
@@ -742,7 +748,7 @@ void TformPelo::WMExitSizeMove() {
         return;
     FUserMoving = false;
     LayoutPicture();
-    if (FKind == pkAnimatedGif)
+    if (Kind() == pkAnimatedGif)
         SetPlaying(FWasPlaying);
     RefreshCaption();
     if (PrefAutoCenter() && (frameGeometry().width() != FMoveStartWidth ||
@@ -829,13 +835,13 @@ bool TformPelo::FormKeyDown(QKeyEvent* Event) {
         }
         return false;
     }
-    if (memoComments->hasFocus() || FKind != pkAnimatedGif)
+    if (memoComments->hasFocus() || Kind() != pkAnimatedGif)
         return false;
     const QKeySequence pressed(Event->keyCombination());
     for (QAction* item : FrameItems) {
         if (item->shortcut() != pressed)
             continue;
-        popupMenuControlPopup();
+        UpdateActions();
         if (item->isEnabled())
             item->trigger();
         return true;

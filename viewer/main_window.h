@@ -1,6 +1,6 @@
-// TformPelo: the main window. It shows one picture (GIF, JPEG, bitmap, icon or metafile), plays
-// an animated GIF with its painters, describes the picture and holds every command of the
-// program as an action.
+// TformPelo: the main window. It shows the picture of its document (GIF, JPEG, bitmap, icon or
+// metafile), follows the document's playback, describes the picture and holds every command of
+// the program as an action.
 #pragma once
 
 #include <array>
@@ -12,10 +12,13 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMargins>
+#include <QSet>
 #include <QTimer>
 
+#include "gif/draw_flags.h"
 #include "platform/color.h"
 #include "settings/main_window_link.h"
+#include "viewer/picture_document.h"
 #include "viewer/picture_info.h"
 
 class QCheckBox;
@@ -27,10 +30,7 @@ class QScrollArea;
 class QSplitter;
 class QToolBar;
 class QToolButton;
-class TGIFFrameSeeker;
 class TGIFImage;
-class TGraphic;
-class TMetafile;
 class TKx_PanelDropFile;
 class TPictureControl;
 class TStatusPanels;
@@ -92,12 +92,14 @@ public:
     QString ApplicationTitle() const override;
 
     // --- What tests and the program look at ---
-    TPictureKind Kind() const { return FKind; }
-    const QString& FileName() const { return FFileName; }
-    bool Playing() const { return FPlaying; }
-    int PictureWidth() const { return FPictureWidth; }
-    int PictureHeight() const { return FPictureHeight; }
-    TGIFImage* Gif() const { return FGif; }
+    // What is shown.
+    TPictureDocument& Document() const { return *FDocument; }
+    TPictureKind Kind() const { return FDocument->Kind(); }
+    const QString& FileName() const { return FDocument->FileName(); }
+    bool Playing() const { return FDocument->Playing(); }
+    int PictureWidth() const { return FDocument->PictureWidth(); }
+    int PictureHeight() const { return FDocument->PictureHeight(); }
+    TGIFImage* Gif() const { return FDocument->Gif(); }
     QString KindName(TPictureKind Kind) const;
     QString InformationTextShown() const;
     QString CommentsText() const;
@@ -182,25 +184,28 @@ private:
     void ShowFrameCounter(int Frame);
 
     // Loading.
-    void AnalysePicture();
-    void CollectMetafileInfo(TMetafile& Metafile);
-    void imagePreviewProgress(TObject* Sender, int Stage, int PercentDone);
+    void ClosePicture();
+    void LoadPicture(const QString& FullPath);
+    void ShowOpenedPicture();
+    // Actions, layout, playback and caption for the picture shown now (or none).
+    void ShowPicture();
+    void imagePreviewProgress(int Stage, int PercentDone);
     void PictureWarning(TObject* Sender, int Level, const std::string& Message);
     void ShowLoadWarnings(const TGIFImage& Gif);
     QString SeverityCaption(int Level) const;
     void ShowPainterFrame(TObject* Sender);
     void FrameDone(TObject* Sender);
     void statusBarMainDrawPanel(int Index, const QRect& Rect);
-    void UpdatePictureActions();
-    void ShowSteppedFrame(int Index);
-    // The animation shows something else than its first frame as a still picture: paused,
-    // ended or stepped. Stop brings the first frame back.
-    bool AwayFromStart() const;
-    void DropSeeker();
-    // Makes the stepping states of an animation while the program is idle, so that even the
-    // first step to a far frame replays only a few frames.
-    void StartSeekerPreparation();
-    void timerPrepareSeekerTimer();
+
+    // Playback and the actions.
+    void PlaybackStateChanged(TPlaybackState Old, TPlaybackState New);
+    // The start/pause button and the keys of playing and pausing.
+    void ShowPlaybackControls();
+    void ShowSteppedPicture();
+    // Sets every action's enabled and checked state from the document and the view.
+    void UpdateActions();
+    // A command's action shows checked while its dialog is open.
+    void SetDialogOpen(QAction* Command, bool Open);
 
     // User move and size.
     void UserMoveOrSize();
@@ -224,15 +229,20 @@ private:
 
     // Window state.
     QStringList FArguments;
-    QString FFileName;
-    TPictureKind FKind = pkEmpty;
-    int FPictureWidth = 0;
-    int FPictureHeight = 0;
-    TGIFImage* FGif = nullptr;
-    bool FPlaying = false;
+    // How the window draws a GIF; the library-wide defaults are left alone.
+    const TGIFDrawFlags FDrawFlags;
+    std::unique_ptr<TPictureDocument> FDocument;
+    // Right after an animation opens every playback command is offered; the first change of
+    // the playback state, or a command that found nothing to do, settles them.
+    bool FOfferEveryPlaybackAction = false;
+    // OpenPicture is at work. A picture asked for meanwhile, or the window's closing, follows
+    // once it has ended.
+    bool FOpening = false;
+    std::optional<QString> FPendingOpen;
+    bool FCloseAfterOpen = false;
     bool FWasPlaying = false;
-    bool FStepPending = false;
     bool FCommentsVisible = false;
+    QSet<QAction*> FCommandsInDialog;
     TZoomMode FZoomMode = zmActualSize;
     int FSpeedIndex = 2;
     TColor FBackColor = clWhite;
@@ -259,15 +269,11 @@ private:
     bool FShowHints = true;
     TToolBarPosition FToolBarPosition = tbpRight;
     QString FOpenFilter;
-    QString FInformationText;
     // What the reader warned about while loading the shown picture; the status line's left
     // panel shows it whenever no hint is shown.
     QString FPictureWarning;
     // The texts a language file may replace, by "section/key" in lower case.
     QHash<QString, QString> FTexts;
-    // The seeker of the shown animation and the frame it shows while the painter rests there.
-    std::unique_ptr<TGIFFrameSeeker> FSeeker;
-    int FSteppedFrame = -1;
 
     // Controls.
     TKx_PanelDropFile* kx_PanelDropFile = nullptr;
@@ -300,7 +306,6 @@ private:
     QTimer timerAdv;
     QTimer timerAutoCenter;
     QTimer timerMoveQuiet;
-    QTimer timerPrepareSeeker;
     QColor FLastChosenColor;
     std::array<QIcon, 5> FSpeedIcons;
     std::array<QIcon, 3> FZoomIcons;

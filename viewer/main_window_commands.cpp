@@ -18,6 +18,7 @@
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "gif/scoped_value.h"
 #include "gif/sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -86,8 +87,8 @@ QImage ShownPictureForCopy(TPictureControl& Preview, TGraphic& Graphic, TColor B
 } // namespace
 
 void TformPelo::actionOpenFilePreviewExecute(QObject* Sender) {
-    actionOpenFile->setChecked(true);
-    const QString folder = FFileName.isEmpty() ? QString() : QFileInfo(FFileName).absolutePath();
+    SetDialogOpen(actionOpenFile, true);
+    const QString folder = FileName().isEmpty() ? QString() : QFileInfo(FileName()).absolutePath();
     if (qobject_cast<QAction*>(Sender) == nullptr)
         MessageBeep();
     const bool preview = TagOf(Sender) == 1 || IsShiftDown();
@@ -105,25 +106,19 @@ void TformPelo::actionOpenFilePreviewExecute(QObject* Sender) {
         dialog.setDefaultSuffix(QStringLiteral("gif"));
         dialog.SetFilterText(FOpenFilter);
         if (preview) {
-            // Pictures the preview pane loads animate at normal speed.
-            const TGIFDrawFlags savedFlags = DefaultDrawFlags;
-            const int savedSpeed = DefaultPlaybackSpeed;
-            DefaultDrawFlags |= dfAnimate;
-            DefaultPlaybackSpeed = 100;
+            // Pictures the preview pane loads are drawn as this window draws them, animated, at
+            // normal speed.
+            const TScopedValue<TGIFDrawFlags> flags(
+                DefaultDrawFlags, static_cast<TGIFDrawFlags>(FDrawFlags | dfAnimate));
+            const TScopedValue<int> speed(DefaultPlaybackSpeed, 100);
             bool accepted = false;
             try {
                 accepted = dialog.exec() == QDialog::Accepted;
             } catch (...) {
                 dialog.ReleasePreview();
-                DefaultDrawFlags = static_cast<TGIFDrawFlags>((DefaultDrawFlags & ~dfAnimate) |
-                                                              (savedFlags & dfAnimate));
-                DefaultPlaybackSpeed = savedSpeed;
                 throw;
             }
             dialog.ReleasePreview();
-            DefaultDrawFlags = static_cast<TGIFDrawFlags>((DefaultDrawFlags & ~dfAnimate) |
-                                                          (savedFlags & dfAnimate));
-            DefaultPlaybackSpeed = savedSpeed;
             if (accepted)
                 chosen = dialog.FileName();
         } else if (dialog.exec() == QDialog::Accepted) {
@@ -132,7 +127,7 @@ void TformPelo::actionOpenFilePreviewExecute(QObject* Sender) {
     }
     if (!chosen.isEmpty())
         OpenPicture(chosen);
-    actionOpenFile->setChecked(false);
+    SetDialogOpen(actionOpenFile, false);
 }
 
 void TformPelo::actionCloseFileExecute() {
@@ -145,12 +140,13 @@ void TformPelo::actionCopyImageExecute() {
             QChar::ParagraphSeparator, QLatin1Char('\n')));
         return;
     }
-    TGraphic* graphic = imagePreview->Picture().Graphic();
+    TGraphic* graphic = FDocument->Graphic();
     if (graphic == nullptr)
         return;
-    const bool gif = (FKind == pkAnimatedGif || FKind == pkGif) && FGif != nullptr;
-    if (!gif && FKind != pkJpeg && FKind != pkBitmap && FKind != pkEnhancedMetafile &&
-        FKind != pkMetafile)
+    const TPictureKind kind = Kind();
+    const bool gif = (kind == pkAnimatedGif || kind == pkGif) && Gif() != nullptr;
+    if (!gif && kind != pkJpeg && kind != pkBitmap && kind != pkEnhancedMetafile &&
+        kind != pkMetafile)
         return;
     // Nothing is encoded here: the clipboard keeps the picture and the GIF as they are now and
     // writes them when a program asks for them, so that the window answers at once also for a
@@ -160,7 +156,7 @@ void TformPelo::actionCopyImageExecute() {
     try {
         if (!clipboard.SetPicture(ShownPictureForCopy(*imagePreview, *graphic, FBackColor)))
             throw EInvalidGraphic("Failed to place the picture on the clipboard");
-        if (gif && !OfferGIFFile(*FGif))
+        if (gif && !OfferGIFFile(*Gif()))
             throw GIFException(GIFMessages::ClipboardStoreFailed);
         clipboard.Close();
     } catch (const EAbort&) {
@@ -183,7 +179,7 @@ void TformPelo::statusBarMainDblClick() {
 }
 
 void TformPelo::imagePreviewDblClick() {
-    if (FKind < pkAnimatedGif)
+    if (Kind() < pkAnimatedGif)
         return;
     if (IsShiftDown())
         SetZoomMode(zmActualSize);
@@ -200,7 +196,7 @@ void TformPelo::kx_PanelDropFileDropFiles(TWMDropFiles& Msg) {
 }
 
 void TformPelo::actionAboutExecute() {
-    actionAbout->setChecked(true);
+    SetDialogOpen(actionAbout, true);
     TKX_FormAbout about(this);
     about.setWindowTitle(StripAccel(actionAbout->text()));
     // Shift+click on the program's icon shows the credit window over it.
@@ -210,7 +206,7 @@ void TformPelo::actionAboutExecute() {
         TformBy::ShowCredit(this, ApplicationTitle(), about.Img_AP_Icon->mapToGlobal(QPoint(0, 0)));
     });
     about.exec();
-    actionAbout->setChecked(false);
+    SetDialogOpen(actionAbout, false);
 }
 
 void TformPelo::actionConfigExecute(QObject* Sender) {
@@ -223,17 +219,17 @@ void TformPelo::actionConfigExecute(QObject* Sender) {
         QApplication::beep();
         return;
     }
-    actionConfig->setChecked(true);
+    SetDialogOpen(actionConfig, true);
     // The preferences window is titled after the command that opens it, in the shown language.
     if (FConfig != nullptr)
         FConfig->setWindowTitle(StripAccel(actionConfig->text()));
     ShowPreferences(FConfig);
     RefreshHints();
-    actionConfig->setChecked(false);
+    SetDialogOpen(actionConfig, false);
 }
 
 void TformPelo::actionBackColorExecute() {
-    actionBackColor->setChecked(true);
+    SetDialogOpen(actionBackColor, true);
     std::optional<QColor> chosen;
     if (ChooseColorHook) {
         chosen = ChooseColorHook(FLastChosenColor);
@@ -248,7 +244,7 @@ void TformPelo::actionBackColorExecute() {
         FLastChosenColor = *chosen;
         SetBackColor(QRgbToColor(chosen->rgb()));
     }
-    actionBackColor->setChecked(false);
+    SetDialogOpen(actionBackColor, false);
 }
 
 bool TformPelo::PickMouseRelease(const QPoint& GlobalPos) {

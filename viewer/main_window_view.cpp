@@ -1,7 +1,5 @@
 // Playing an animated GIF (start, pause, stop, frame steps, speed) and the view around the
 // picture (zoom, background, comments, fitting the window, hints).
-#include <cstring>
-
 #include <QActionGroup>
 #include <QApplication>
 #include <QFrame>
@@ -16,7 +14,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "gif/frame_seeker.h"
 #include "gif/gif_defaults.h"
 #include "gif/gif_image.h"
 #include "gif/painter.h"
@@ -53,229 +50,164 @@ void BindToolButton(QToolButton& Button, QAction* Action) {
     Button.setDefaultAction(Action);
 }
 
-// Copies Source's pixels into Bitmap when both have the same size and layout; false otherwise.
-bool CopyPixels(TBitmap& Bitmap, const QImage& Source) {
-    if (Source.isNull() || Bitmap.Image().size() != Source.size() ||
-        Bitmap.Image().format() != Source.format())
-        return false;
-    const auto bytes = static_cast<size_t>(std::min<qsizetype>(
-        static_cast<qsizetype>(Bitmap.BytesPerScanLine()), Source.bytesPerLine()));
-    for (int y = 0; y < Source.height(); ++y)
-        std::memcpy(Bitmap.ScanLine(y), Source.constScanLine(y), bytes);
-    return true;
-}
-
-// The paused view painter goes on after a step from the picture the seeker composed for frame
-// Index, not from the frame it last painted itself: its target (the image's composite bitmap)
-// and its compose buffer receive the seeker's picture and buffer after Index.
-void SeedViewPainter(TGIFImage& Gif, TGIFFrameSeeker& Seeker, int Index) {
-    const TBitmap* shown = Seeker.Composite(Index);
-    if (shown == nullptr || Seeker.CurrentIndex() != Index)
-        return;
-    auto list = Gif.PainterList().LockList();
-    TGIFPainter* painter = Gif.ViewPainter();
-    TBitmap* composite = Gif.CompositeBitmap();
-    if (painter == nullptr || composite == nullptr ||
-        painter->TargetCanvas() != &composite->Canvas())
-        return;
-    if (!CopyPixels(*composite, shown->Image()))
-        return;
-    if (TBitmap* compose = painter->ComposeBuffer())
-        CopyPixels(*compose, Seeker.ComposeAfter());
-    painter->SetPreviousDisposal(Seeker.DisposalAfter());
-    painter->SetPaintedFrame(Index);
-}
-
 } // namespace
 
 // --- Playback ---
 
 void TformPelo::SetPlaying(bool Run) {
-    if ((Run == FPlaying && FShown) || FDestroying)
+    if ((Run == Playing() && FShown) || FDestroying)
         return;
-    FPlaying = Run;
-    if (!Run) {
-        if (FKind == pkAnimatedGif && FGif != nullptr)
-            FGif->PauseAllPainters();
+    const TPlaybackState before = FDocument->PlaybackState();
+    if (Run)
+        FDocument->Play();
+    else
+        FDocument->Pause();
+    // Asked for before the window is shown, the controls are set also when nothing changed.
+    if (FDocument->PlaybackState() == before)
+        ShowPlaybackControls();
+}
+
+void TformPelo::PlaybackStateChanged(TPlaybackState Old, TPlaybackState New) {
+    if (FDestroying)
+        return;
+    FOfferEveryPlaybackAction = Old == TPlaybackState::Empty && New == TPlaybackState::Still;
+    if (New == TPlaybackState::Stepped)
+        ShowSteppedPicture();
+    else if (Old == TPlaybackState::Stepped)
+        imagePreview->SetOverlay(QImage());
+    if (New == TPlaybackState::Paused) {
+        // A painter paused between announcing a frame and painting it leaves the frame before
+        // on screen: the counter tells the frame a step goes on from.
+        if (const int shown = ShownFrameIndex(); shown >= 0)
+            ShowFrameCounter(shown + 1);
+    } else if (New == TPlaybackState::Still && Old != TPlaybackState::Empty &&
+               Kind() == pkAnimatedGif) {
+        ShowFrameCounter(1);
+    }
+    if (Old == TPlaybackState::Playing || New == TPlaybackState::Playing)
+        ShowPlaybackControls();
+    else
+        UpdateActions();
+}
+
+void TformPelo::ShowPlaybackControls() {
+    if (!Playing()) {
         BindToolButton(*toolButtonStartStop, actionStart);
         actionStart->setShortcut(FPlayShortCut);
         actionPause->setShortcut(QKeySequence());
     } else {
-        if (FKind == pkAnimatedGif && FGif != nullptr) {
-            if (FSteppedFrame >= 0 && FSeeker && (FGif->DrawFlags() & dfAnimate))
-                SeedViewPainter(*FGif, *FSeeker, FSteppedFrame);
-            FSteppedFrame = -1;
-            imagePreview->SetOverlay(QImage());
-            if (FGif->DrawFlags() & dfAnimate) {
-                FGif->ResumeAllPainters();
-            } else {
-                FGif->SetDrawFlags(FGif->DrawFlags() | dfAnimate);
-                FGif->ResumeAllPainters();
-            }
-        }
         BindToolButton(*toolButtonStartStop, actionPause);
         actionPause->setShortcut(FPlayShortCut);
         actionStart->setShortcut(QKeySequence());
     }
-    actionStart->setEnabled(!FPlaying);
-    actionPause->setEnabled(FPlaying);
-    actionStop->setEnabled(FPlaying || AwayFromStart());
-    // A painter paused between announcing a frame and painting it leaves the frame before on
-    // screen: the counter tells the frame a step goes on from.
-    if (!FPlaying && FSteppedFrame < 0)
-        if (const int shown = ShownFrameIndex(); shown >= 0)
-            ShowFrameCounter(shown + 1);
+    UpdateActions();
     if (FShown)
         RefreshHints();
 }
 
-bool TformPelo::AwayFromStart() const {
-    // Without dfAnimate the first frame is drawn as a still picture: nothing to stop.
-    return FKind == pkAnimatedGif && FGif != nullptr && (FGif->DrawFlags() & dfAnimate);
-}
-
-void TformPelo::actionStartExecute() {
-    if (FKind == pkAnimatedGif) {
-        SetPlaying(true);
+void TformPelo::ShowSteppedPicture() {
+    const TBitmap* shown = FDocument->SteppedPicture();
+    if (shown == nullptr)
         return;
-    }
-    MessageBeep();
-    actionStart->setEnabled(false);
+    imagePreview->SetOverlay(shown->Image().copy());
+    ShowFrameCounter(FDocument->SteppedFrame() + 1);
 }
 
-void TformPelo::actionPauseStopExecute(QObject* Sender) {
-    const bool stop = TagOf(Sender) == 1 || IsShiftDown();
-    // Stop also ends a pause, a pass played to its end and a stepped frame: each shows the first
-    // frame again.
-    if (!FPlaying && !(stop && AwayFromStart())) {
-        MessageBeep();
-        actionStop->setEnabled(AwayFromStart());
-        actionPause->setEnabled(false);
-        return;
-    }
-    SetPlaying(false);
-    if (stop) {
-        if (FGif != nullptr)
-            FGif->SetDrawFlags(FGif->DrawFlags() & ~dfAnimate);
-        FSteppedFrame = -1;
-        imagePreview->SetOverlay(QImage());
-        ShowFrameCounter(1);
-        actionStop->setEnabled(false);
-    }
-}
+void TformPelo::UpdateActions() {
+    const TPictureKind kind = Kind();
+    const bool animated = kind == pkAnimatedGif;
+    const bool offerAll = animated && FOfferEveryPlaybackAction;
+    actionCloseFile->setEnabled(kind > pkUnknown);
+    actionCopyImage->setEnabled(kind >= pkAnimatedGif && kind != pkIcon);
+    actionAnimationSpeed->setEnabled(animated);
+    actionFrameControl->setEnabled(animated);
+    actionStart->setEnabled(animated && (offerAll || !Playing()));
+    actionPause->setEnabled(animated && (offerAll || Playing()));
+    actionStop->setEnabled(animated && (offerAll || FDocument->AwayFromStart()));
 
-int TformPelo::ShownFrameIndex() {
-    if (FKind != pkAnimatedGif || FGif == nullptr)
-        return -1;
-    if (FSteppedFrame >= 0)
-        return FSteppedFrame;
-    // What the painter's target holds, not the frame it waits to show next: a step goes on from
-    // the frame on screen.
-    auto list = FGif->PainterList().LockList();
-    const TGIFPainter* painter = FGif->ViewPainter();
-    if (painter == nullptr && !list->empty())
-        painter = list->front();
-    return painter != nullptr ? painter->PaintedFrame() : -1;
-}
+    for (QAction* command :
+         {static_cast<QAction*>(actionOpenFile), static_cast<QAction*>(actionBackColor),
+          static_cast<QAction*>(actionConfig), static_cast<QAction*>(actionAbout)})
+        command->setChecked(FCommandsInDialog.contains(command));
+    actionHideComments->setChecked(FCommentsVisible);
+    actionHideComments->setEnabled(FCommentsVisible);
+    actionShowComments->setEnabled(!FCommentsVisible);
 
-void TformPelo::GoToFrame(int Index) {
-    if (FKind != pkAnimatedGif || FGif == nullptr || Index == ShownFrameIndex())
-        return;
-    FWasPlaying = FPlaying;
-    const int target = std::clamp(Index, 0, FGif->FrameList().ItemCount() - 1);
-    if (FWasPlaying) {
-        // Playing goes on from the chosen frame, laid on the picture playback shows before it.
-        SetPlaying(false);
-        if (target > 0) {
-            if (!FSeeker)
-                FSeeker = std::make_unique<TGIFFrameSeeker>(*FGif, FGif->DrawFlags(), FBackColor);
-            if (FSeeker->Composite(target - 1) != nullptr)
-                SeedViewPainter(*FGif, *FSeeker, target - 1);
-        }
-        {
-            auto list = FGif->PainterList().LockList();
-            if (!list->empty())
-                list->front()->SetCurrentFrame(target);
-        }
-        SetPlaying(true);
-        return;
-    }
-    // Resting: the exact picture plain playback shows at that frame, composed by the seeker; the
-    // painter, when there is one, goes on from there when playing resumes.
-    FGif->SetDrawFlags(FGif->DrawFlags() | dfAnimate);
-    {
-        // Suspensions count: a painter paused already would need two resumes to play again.
-        auto list = FGif->PainterList().LockList();
-        for (TGIFPainter* painter : *list)
-            if (!painter->Suspended())
-                painter->Suspend();
-    }
-    ShowSteppedFrame(target);
-    actionStop->setEnabled(AwayFromStart());
-}
+    for (QAction* item : SpeedItems)
+        item->setChecked(TagOf(item) == FSpeedIndex);
+    if (FZoomMode >= 0 && FZoomMode < 3)
+        ZoomItems[FZoomMode]->setChecked(true);
 
-void TformPelo::ShowSteppedFrame(int Index) {
-    if (!FSeeker)
-        FSeeker = std::make_unique<TGIFFrameSeeker>(*FGif, FGif->DrawFlags(), FBackColor);
-    const TBitmap* composite = FSeeker->Composite(Index);
-    if (composite == nullptr)
-        return;
-    FSteppedFrame = Index;
-    imagePreview->SetOverlay(composite->Image().copy());
-    {
-        auto list = FGif->PainterList().LockList();
-        if (!list->empty())
-            list->front()->SetCurrentFrame((Index + 1) % FGif->FrameList().ItemCount());
-    }
-    ShowFrameCounter(Index + 1);
-}
-
-void TformPelo::StartSeekerPreparation() {
-    if (FKind != pkAnimatedGif || FGif == nullptr || FDestroying)
-        return;
-    if (!FSeeker)
-        FSeeker = std::make_unique<TGIFFrameSeeker>(*FGif, FGif->DrawFlags(), FBackColor);
-    timerPrepareSeeker.start();
-}
-
-void TformPelo::timerPrepareSeekerTimer() {
-    // Short slices keep the window and a playing animation responsive meanwhile.
-    constexpr int sliceMs = 10;
-    if (!FSeeker || FSeeker->Prepare(sliceMs))
-        timerPrepareSeeker.stop();
-}
-
-void TformPelo::DropSeeker() {
-    timerPrepareSeeker.stop();
-    FSeeker.reset();
-    FSteppedFrame = -1;
-    imagePreview->SetOverlay(QImage());
-}
-
-void TformPelo::popupMenuControlPopup() {
-    const bool animated = FKind == pkAnimatedGif;
+    // The frame steps that lead somewhere from the frame on screen.
     for (QAction* item : FrameItems)
         item->setEnabled(animated);
-    if (!animated || FPlaying)
+    if (!animated || Playing())
         return;
     const int shown = ShownFrameIndex();
-    const int count = FGif->FrameList().ItemCount();
+    const int count = Gif()->FrameList().ItemCount();
     FrameItems[0]->setEnabled(shown > 0);
     FrameItems[1]->setEnabled(shown > 0);
     FrameItems[2]->setEnabled(count != shown + 1);
     FrameItems[3]->setEnabled(count != shown + 1);
 }
 
-void TformPelo::menuControl(QObject* Sender) {
-    if (FKind != pkAnimatedGif || FGif == nullptr) {
-        actionFrameControl->setEnabled(false);
+void TformPelo::SetDialogOpen(QAction* Command, bool Open) {
+    if (Open)
+        FCommandsInDialog.insert(Command);
+    else
+        FCommandsInDialog.remove(Command);
+    UpdateActions();
+}
+
+void TformPelo::actionStartExecute() {
+    if (Kind() == pkAnimatedGif) {
+        SetPlaying(true);
+        return;
+    }
+    MessageBeep();
+    UpdateActions();
+}
+
+void TformPelo::actionPauseStopExecute(QObject* Sender) {
+    const bool stop = TagOf(Sender) == 1 || IsShiftDown();
+    // Stop also ends a pause, a pass played to its end and a stepped frame: each shows the first
+    // frame again.
+    if (!Playing() && !(stop && FDocument->AwayFromStart())) {
         MessageBeep();
+        FOfferEveryPlaybackAction = false;
+        UpdateActions();
+        return;
+    }
+    SetPlaying(false);
+    if (stop)
+        FDocument->Stop();
+}
+
+int TformPelo::ShownFrameIndex() {
+    return FDocument->ShownFrameIndex();
+}
+
+void TformPelo::GoToFrame(int Index) {
+    if (Kind() != pkAnimatedGif || Index == ShownFrameIndex())
+        return;
+    FWasPlaying = Playing();
+    FDocument->GoToFrame(Index);
+}
+
+void TformPelo::popupMenuControlPopup() {
+    UpdateActions();
+}
+
+void TformPelo::menuControl(QObject* Sender) {
+    if (Kind() != pkAnimatedGif || Gif() == nullptr) {
+        MessageBeep();
+        UpdateActions();
         return;
     }
     if (qobject_cast<QAction*>(Sender) == nullptr)
         return;
     const int current = std::max(ShownFrameIndex(), 0);
-    const int count = FGif->FrameList().ItemCount();
+    const int count = Gif()->FrameList().ItemCount();
     int target;
     switch (TagOf(Sender)) {
     case 1:
@@ -294,24 +226,24 @@ void TformPelo::menuControl(QObject* Sender) {
         return;
     }
     // From Still or Stopped nothing is shown by a painter: the first frame counts as shown.
-    if (ShownFrameIndex() < 0 && target == 0 && !FPlaying)
+    if (ShownFrameIndex() < 0 && target == 0 && !Playing())
         return;
     GoToFrame(target);
 }
 
 void TformPelo::ShowFrameCounter(int Frame) {
-    const int count = FGif != nullptr ? FGif->FrameList().ItemCount() : 0;
+    const int count = Gif() != nullptr ? Gif()->FrameList().ItemCount() : 0;
     statusBarMain->SetPanelText(1, QStringLiteral("%1:%2").arg(Frame).arg(count));
     statusBarMain->update();
 }
 
 void TformPelo::ShowPainterFrame(TObject* Sender) {
     auto* painter = dynamic_cast<TGIFPainter*>(Sender);
-    if (painter == nullptr || !statusBarMain->isVisible() || FSteppedFrame >= 0)
+    if (painter == nullptr || !statusBarMain->isVisible() || FDocument->SteppedFrame() >= 0)
         return;
     if (painter->CurrentFrame() < 0)
         statusBarMain->SetPanelText(1, QString());
-    else if (FPlaying)
+    else if (Playing())
         ShowFrameCounter(painter->CurrentFrame() + 1);
     else if (painter->PaintedFrame() >= 0)
         // A frame announced after a pause is not painted until playing resumes.
@@ -320,32 +252,24 @@ void TformPelo::ShowPainterFrame(TObject* Sender) {
 
 void TformPelo::FrameDone(TObject* Sender) {
     auto* painter = dynamic_cast<TGIFPainter*>(Sender);
-    if (painter == nullptr || FGif == nullptr)
+    if (painter == nullptr || Gif() == nullptr)
         return;
-    if (!FStepPending) {
-        if (painter->CurrentFrame() + 1 == FGif->FrameList().ItemCount() && !PrefLoop())
-            actionPause->trigger();
-        return;
-    }
-    FStepPending = false;
-    SetPlaying(false);
-    ShowPainterFrame(painter);
+    if (painter->CurrentFrame() + 1 == Gif()->FrameList().ItemCount() && !PrefLoop())
+        actionPause->trigger();
 }
 
 void TformPelo::SetSpeedIndex(int Index) {
     if (Index == FSpeedIndex && FShown)
         return;
     int image = 0;
-    for (QAction* item : SpeedItems) {
-        item->setChecked(TagOf(item) == Index);
+    for (QAction* item : SpeedItems)
         if (TagOf(item) == Index)
             image = Index;
-    }
     FSpeedIndex = Index;
+    UpdateActions();
     const int percent = SpeedPercent(Index);
     DefaultPlaybackSpeed = percent;
-    if (FKind == pkAnimatedGif && FGif != nullptr)
-        FGif->SetPlaybackSpeed(percent);
+    FDocument->SetPlaybackSpeed(percent);
     if (!FSpeedIcons[image].isNull())
         actionAnimationSpeed->setIcon(FSpeedIcons[image]);
     if (FShown)
@@ -365,7 +289,9 @@ void TformPelo::menuChangeSpeed(QObject* Sender) {
 void TformPelo::LayoutPicture() {
     statusBarMain->SetPanelWidth(
         0, std::max(0, width() - statusBarMain->Panel(1).Width - statusBarMain->Panel(2).Width));
-    if (FKind == pkEmpty || FKind == pkUnknown || FPictureWidth == 0 || FPictureHeight == 0) {
+    const int pictureWidth = PictureWidth();
+    const int pictureHeight = PictureHeight();
+    if (Kind() == pkEmpty || Kind() == pkUnknown || pictureWidth == 0 || pictureHeight == 0) {
         scrollContent->resize(scrollBoxImage->viewport()->size());
         return;
     }
@@ -379,7 +305,7 @@ void TformPelo::LayoutPicture() {
     int top = 0;
     switch (FZoomMode) {
     case zmActualSize:
-        picture = QSize(FPictureWidth, FPictureHeight);
+        picture = QSize(pictureWidth, pictureHeight);
         for (int pass = 0; pass < 2; ++pass) {
             if (picture.width() > clientWidth)
                 clientHeight = area.height() - bar;
@@ -390,21 +316,20 @@ void TformPelo::LayoutPicture() {
         top = picture.height() < clientHeight ? (clientHeight - picture.height()) / 2 : 0;
         break;
     case zmFitWidth:
-        picture = QSize(clientWidth, qRound(double(FPictureHeight) * clientWidth / FPictureWidth));
+        picture = QSize(clientWidth, qRound(double(pictureHeight) * clientWidth / pictureWidth));
         if (picture.height() > clientHeight) {
             clientWidth = area.width() - bar;
             picture =
-                QSize(clientWidth, qRound(double(FPictureHeight) * clientWidth / FPictureWidth));
+                QSize(clientWidth, qRound(double(pictureHeight) * clientWidth / pictureWidth));
         }
         top = std::max(0, (clientHeight - picture.height()) / 2);
         break;
     case zmFitHeight:
-        picture =
-            QSize(qRound(double(FPictureWidth) * clientHeight / FPictureHeight), clientHeight);
+        picture = QSize(qRound(double(pictureWidth) * clientHeight / pictureHeight), clientHeight);
         if (picture.width() > clientWidth) {
             clientHeight = area.height() - bar;
             picture =
-                QSize(qRound(double(FPictureWidth) * clientHeight / FPictureHeight), clientHeight);
+                QSize(qRound(double(pictureWidth) * clientHeight / pictureHeight), clientHeight);
         }
         left = std::max(0, (clientWidth - picture.width()) / 2);
         break;
@@ -418,11 +343,9 @@ void TformPelo::SetZoomMode(TZoomMode Mode) {
     if (Mode == FZoomMode && FShown)
         return;
     FZoomMode = Mode;
-    if (Mode >= 0 && Mode < 3) {
-        ZoomItems[Mode]->setChecked(true);
-        if (!FZoomIcons[Mode].isNull())
-            actionZoom->setIcon(FZoomIcons[Mode]);
-    }
+    UpdateActions();
+    if (Mode >= 0 && Mode < 3 && !FZoomIcons[Mode].isNull())
+        actionZoom->setIcon(FZoomIcons[Mode]);
     imagePreview->SetStretch(Mode != zmActualSize);
     imagePreview->SetAutoSize(Mode == zmActualSize);
     LayoutPicture();
@@ -448,17 +371,10 @@ void TformPelo::SetBackColor(TColor Color) {
     scrollContent->setPalette(palette);
     scrollBoxImage->viewport()->setPalette(palette);
     imagePreview->SetBackColor(Color);
-    if (FKind == pkAnimatedGif && FGif != nullptr) {
-        FGif->SetFillColor(Color);
-        FGif->StopViewPainter();
-        if (FSeeker) {
-            // The resting frame is composed again on the new background.
-            const int shown = FSteppedFrame;
-            FSeeker.reset();
-            if (shown >= 0)
-                ShowSteppedFrame(shown);
-            StartSeekerPreparation();
-        }
+    FDocument->SetFillColor(Color);
+    if (Kind() == pkAnimatedGif && Gif() != nullptr) {
+        // The resting frame was composed again on the new background.
+        ShowSteppedPicture();
         imagePreview->update();
     }
     if (FShown)
@@ -487,9 +403,7 @@ void TformPelo::SetCommentsVisible(bool Visible) {
         BindToolButton(*toolButtonComments, Visible ? actionHideComments : actionShowComments);
     (Visible ? actionHideComments : actionShowComments)->setShortcut(FCommentsShortCut);
     (Visible ? actionShowComments : actionHideComments)->setShortcut(QKeySequence());
-    actionHideComments->setChecked(Visible);
-    actionHideComments->setEnabled(Visible);
-    actionShowComments->setEnabled(!Visible);
+    UpdateActions();
     panelMemo->setVisible(Visible);
     if (Visible && FShown)
         memoComments->setFocus(Qt::OtherFocusReason);
@@ -530,8 +444,8 @@ void TformPelo::FitWindowToPicture() {
     int w = 0;
     switch (FZoomMode) {
     case zmActualSize:
-        h = FPictureHeight;
-        w = FPictureWidth;
+        h = PictureHeight();
+        w = PictureWidth();
         break;
     case zmFitWidth:
         h = imagePreview->height();

@@ -11,14 +11,25 @@
 TPictureControl::TPictureControl(QWidget* Parent) : QWidget(Parent) {
     // Every paint covers what it exposes: nothing behind the control needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    picture_.OnChange = [this](TObject*) { PictureChanged(); };
+    picture_->OnChange = [this](TObject*) { PictureChanged(); };
 }
 
 TPictureControl::~TPictureControl() {
-    picture_.OnChange = nullptr;
-    picture_.OnProgress = nullptr;
+    picture_->OnChange = nullptr;
+    ownPicture_.OnChange = nullptr;
+    ownPicture_.OnProgress = nullptr;
     // Frees the graphic here, while this control still exists for its painters' last requests.
-    picture_.SetGraphic(nullptr);
+    ownPicture_.SetGraphic(nullptr);
+}
+
+void TPictureControl::SetPicture(TPicture* Picture) {
+    TPicture* shown = Picture != nullptr ? Picture : &ownPicture_;
+    if (shown == picture_)
+        return;
+    picture_->OnChange = nullptr;
+    picture_ = shown;
+    picture_->OnChange = [this](TObject*) { PictureChanged(); };
+    PictureChanged();
 }
 
 void TPictureControl::SetAutoSize(bool Value) {
@@ -49,7 +60,7 @@ void TPictureControl::SetOverlay(const QImage& Image) {
 QRect TPictureControl::PictureRect() const {
     if (stretch_)
         return rect();
-    const QSize size(picture_.Width(), picture_.Height());
+    const QSize size(picture_->Width(), picture_->Height());
     if (!center_)
         return QRect(QPoint(0, 0), size);
     return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
@@ -64,8 +75,8 @@ void TPictureControl::PictureChanged() {
 }
 
 void TPictureControl::ApplyAutoSize() {
-    if (autoSize_ && !stretch_ && picture_.Graphic() != nullptr) {
-        const QSize size(picture_.Width(), picture_.Height());
+    if (autoSize_ && !stretch_ && picture_->Graphic() != nullptr) {
+        const QSize size(picture_->Width(), picture_->Height());
         if (size != this->size() && !painting_)
             resize(size);
     }
@@ -75,7 +86,7 @@ bool TPictureControl::NeedsBackdrop() const {
     // An animation about to start composes its first frame on what lies behind the picture, read
     // back from the canvas it is drawn on: an image can be read back, the screen cannot. Once its
     // composite exists the animation draws that like any still picture.
-    const auto* gif = dynamic_cast<const TGIFImage*>(picture_.Graphic());
+    const auto* gif = dynamic_cast<const TGIFImage*>(picture_->Graphic());
     return gif != nullptr && gif->FrameList().ItemCount() > 1 && (gif->DrawFlags() & dfAnimate) &&
            gif->CompositeBitmap() == nullptr;
 }
@@ -88,7 +99,7 @@ void TPictureControl::paintEvent(QPaintEvent* Event) {
     painter.setClipRect(Event->rect());
     painter.fillRect(Event->rect(), QColor::fromRgb(ColorToQRgb(backColor_)));
     const QRect target = PictureRect();
-    TGraphic* graphic = picture_.Graphic();
+    TGraphic* graphic = picture_->Graphic();
     if (!overlay_.isNull()) {
         painter.drawImage(target, overlay_);
     } else if (graphic != nullptr && !graphic->Empty() && target.intersects(Event->rect())) {

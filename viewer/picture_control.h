@@ -1,7 +1,7 @@
-// The picture control of the main window: holds one picture (TPicture) and draws it through a
-// canvas, at its natural size or stretched, centred or at the top left, sizing itself to the
-// picture when asked. An animated GIF paints itself: its painter draws into the image's composite
-// bitmap on the main thread and the change repaints this control.
+// The picture control of the main window: shows one picture (TPicture), its own or one it is
+// given, and draws it through a canvas, at its natural size or stretched, centred or at the top
+// left, sizing itself to the picture when asked. An animated GIF paints itself: its painter draws
+// into the image's composite bitmap on the main thread and the change repaints this control.
 #pragma once
 
 #include <QImage>
@@ -18,7 +18,10 @@ public:
     explicit TPictureControl(QWidget* Parent = nullptr);
     ~TPictureControl() override;
 
-    TPicture& Picture() { return picture_; }
+    TPicture& Picture() { return *picture_; }
+    // Shows Picture, which stays its owner's and must outlive the showing, instead of the
+    // picture shown now; null shows the control's own picture again.
+    void SetPicture(TPicture* Picture);
 
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool Value);
@@ -53,7 +56,8 @@ private:
     bool NeedsBackdrop() const;
     void DrawGraphic(QPainter& Painter, TGraphic& Graphic, const QRect& Target);
 
-    TPicture picture_;
+    TPicture ownPicture_;
+    TPicture* picture_ = &ownPicture_;
     bool autoSize_ = true;
     bool center_ = true;
     bool stretch_ = false;

@@ -31,12 +31,14 @@
 #include "platform/bitmap.h"
 #include "platform/picture.h"
 #include "platform/stream.h"
+#include "platform/progress.h"
 #include "support/drop_file_panel.h"
 #include "support/message_boxes.h"
 #include "tests/gui/pixel_frames_gif.h"
 #include "tests/support/fifo.h"
 #include "viewer/main_window.h"
 #include "viewer/picture_control.h"
+#include "viewer/picture_document.h"
 #include "viewer/preferences_access.h"
 #include "widgets/tag_action.h"
 
@@ -581,6 +583,89 @@ TEST_F(MainWindowTest, DropOpensTheFirstFile) {
     EXPECT_EQ(window_->FileName(), first);
     EXPECT_EQ(window_->Kind(), pkGif);
     EXPECT_EQ(drop.Result, 0);
+}
+
+// The window answers while a picture loads; what is asked for meanwhile waits for the load.
+TEST_F(MainWindowTest, WhatIsAskedForWhileAPictureLoadsFollowsTheLoad) {
+    const QString first = Write(QStringLiteral("first.gif"), MakeGif(2, 1, {{0, 0, 1}, {1, 0, 2}}));
+    const QString second = Write(QStringLiteral("second.gif"), MakeGif(3, 1, {{0, 0, 1}}));
+    const struct {
+        const char* Name;
+        std::function<void()> Ask;
+        QString FileName; // shown in the end
+        bool Closed;
+    } cases[] = {
+        {"another picture", [&] { window_->OpenPicture(second); }, second, false},
+        {"a drop",
+         [&] {
+             TWMDropFiles drop;
+             drop.Drop.Files = {second};
+             window_->kx_PanelDropFileDropFiles(drop);
+         },
+         second, false},
+        {"closing the picture", [&] { window_->OpenPicture(QString()); }, QString(), false},
+        {"closing the window", [&] { window_->close(); }, first, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        bool asked = false;
+        QString shownWhenAsked = QStringLiteral("-");
+        const QMetaObject::Connection hook = QObject::connect(
+            &window_->Document(), &TPictureDocument::LoadProgress, [&](int Stage, int) {
+                if (Stage != psStarting || asked)
+                    return;
+                asked = true;
+                shownWhenAsked = window_->FileName();
+                c.Ask();
+            });
+        window_->OpenPicture(first);
+        QObject::disconnect(hook);
+        ASSERT_TRUE(asked);
+        // Asked from the window's event loop while the worker decoded the first picture.
+        EXPECT_TRUE(shownWhenAsked.isEmpty());
+        EXPECT_EQ(window_->FileName(), c.FileName);
+        EXPECT_FALSE(window_->Document().Loading());
+        QApplication::processEvents();
+        EXPECT_EQ(window_->isVisible(), !c.Closed);
+        EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+    }
+}
+
+// The action of a command whose dialog is open shows checked, also when the actions are set
+// again meanwhile (here by a change of speed).
+TEST_F(MainWindowTest, ACommandShowsCheckedWhileItsDialogIsOpen) {
+    bool openChecked = false;
+    bool colourChecked = false;
+    window_->ChooseFileHook = [&](bool) {
+        window_->SetSpeedIndex(1);
+        openChecked = window_->actionOpenFile->isChecked();
+        return QString();
+    };
+    window_->ChooseColorHook = [&](QColor) -> std::optional<QColor> {
+        window_->SetSpeedIndex(3);
+        colourChecked = window_->actionBackColor->isChecked();
+        return std::nullopt;
+    };
+    window_->actionOpenFilePreviewExecute(window_->actionOpenFile);
+    window_->actionBackColorExecute();
+    EXPECT_TRUE(openChecked);
+    EXPECT_TRUE(colourChecked);
+    EXPECT_FALSE(window_->actionOpenFile->isChecked());
+    EXPECT_FALSE(window_->actionBackColor->isChecked());
+}
+
+TEST_F(MainWindowTest, TheWindowDrawsWithItsOwnFlagsAndLeavesTheLibraryDefaults) {
+    const TGIFDrawFlags before = DefaultDrawFlags;
+    TformPelo another;
+    EXPECT_EQ(DefaultDrawFlags, before);
+    window_->OpenPicture(Write(QStringLiteral("anim.gif"), MakeGif(2, 1, {{0, 0, 1}, {1, 0, 2}})));
+    ASSERT_EQ(window_->Kind(), pkAnimatedGif);
+    // The first frame stands still until played; passes repeat without end.
+    EXPECT_EQ(window_->Gif()->DrawFlags(),
+              static_cast<TGIFDrawFlags>((before & ~dfAnimate) | dfLoopForever | dfClearOnLoop));
+    window_->actionStart->trigger();
+    EXPECT_TRUE(window_->Gif()->DrawFlags() & dfAnimate);
+    EXPECT_EQ(DefaultDrawFlags, before);
 }
 
 } // namespace

@@ -1,0 +1,86 @@
+#include "viewer/picture_load.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <QFile>
+
+#include "gif/gif_image.h"
+#include "platform/exceptions.h"
+#include "platform/picture.h"
+
+namespace {
+
+// The system's reason why Path cannot be opened, before the picture kind is chosen by its
+// extension: a missing file or a folder is no unknown picture format.
+void ThrowUnlessOpenable(const QString& Path) {
+    struct stat info {};
+    const int error = ::stat(QFile::encodeName(Path).constData(), &info) != 0 ? errno
+                      : S_ISDIR(info.st_mode)                                 ? EISDIR
+                                                                              : 0;
+    if (error != 0)
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(Path, QString::fromLocal8Bit(std::strerror(error)))
+                              .toStdString());
+}
+
+} // namespace
+
+TLoadedPicture::TLoadedPicture() = default;
+TLoadedPicture::TLoadedPicture(TLoadedPicture&&) noexcept = default;
+TLoadedPicture& TLoadedPicture::operator=(TLoadedPicture&&) noexcept = default;
+TLoadedPicture::~TLoadedPicture() = default;
+
+TPictureLoad::TPictureLoad(QString FileName, QObject* Parent)
+    : QObject(Parent), fileName_(std::move(FileName)) {}
+
+TPictureLoad::~TPictureLoad() {
+    if (worker_)
+        worker_->wait();
+}
+
+void TPictureLoad::Start() {
+    worker_.reset(QThread::create([this] { Run(); }));
+    worker_->start();
+}
+
+TLoadedPicture TPictureLoad::TakeResult() {
+    if (worker_)
+        worker_->wait();
+    return std::move(result_);
+}
+
+void TPictureLoad::Run() {
+    // Every step reaches the main thread as an event posted to this object: the events keep
+    // their order, and deleting this object drops those not yet delivered.
+    TLoadedPicture result;
+    try {
+        ThrowUnlessOpenable(fileName_);
+        auto picture = std::make_unique<TPicture>();
+        picture->OnProgress = [this](TObject* Sender, TProgressStage Stage, uint8_t Percent, bool,
+                                     const TRect&, const std::string&) {
+            if (dynamic_cast<TGIFImage*>(Sender) != nullptr)
+                QMetaObject::invokeMethod(
+                    this, [this, Stage, Percent] { emit Progress(Stage, Percent); },
+                    Qt::QueuedConnection);
+        };
+        picture->LoadFromFile(fileName_.toStdString());
+        picture->OnProgress = nullptr;
+        result.Picture = std::move(picture);
+    } catch (const EAbort&) {
+        result.Failure = TLoadFailure::Aborted;
+    } catch (const EInvalidGraphic&) {
+        result.Failure = TLoadFailure::InvalidFormat;
+    } catch (const Exception& error) {
+        result.Failure = TLoadFailure::Error;
+        result.Message = QString::fromStdString(error.Message());
+    } catch (const std::exception& error) {
+        result.Failure = TLoadFailure::Error;
+        result.Message = QString::fromLocal8Bit(error.what());
+    }
+    result_ = std::move(result);
+    QMetaObject::invokeMethod(
+        this, [this] { emit Finished(); }, Qt::QueuedConnection);
+}
