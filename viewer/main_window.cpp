@@ -370,6 +370,9 @@ void TformPelo::CreateToolBar() {
 }
 
 void TformPelo::FormCreate() {
+    // Before the first playback state is shown: the play button's action carries Ctrl+P.
+    FPlayShortCut = QKeySequence(QStringLiteral("Ctrl+P"));
+    FCommentsShortCut = QKeySequence(QStringLiteral("Alt+C"));
     FDestroying = false;
     FActivated = false;
     FShown = false;
@@ -385,9 +388,6 @@ void TformPelo::FormCreate() {
     FProgressBar->setRange(0, 100);
     FProgressBar->setTextVisible(false);
     FProgressBar->hide();
-
-    FPlayShortCut = QKeySequence(QStringLiteral("Ctrl+P"));
-    FCommentsShortCut = QKeySequence(QStringLiteral("Alt+C"));
 
     OpenPicture(QString());
     ShadeHotImages();

@@ -140,6 +140,8 @@ TEST_F(MainWindowTest, PlaybackStatesFollowStartPauseStop) {
         Write(QStringLiteral("anim.gif"), MakeGif(2, 1, {{0, 0, 1}, {1, 0, 2}, {0, 0, 3}})));
     ASSERT_EQ(window_->Kind(), pkAnimatedGif);
     EXPECT_EQ(window_->StatusPanelText(1), QStringLiteral("1:3"));
+    // Ctrl+P starts the animation from the first load on, also without auto play.
+    EXPECT_EQ(window_->actionStart->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
     // Still after a load without auto play: Pause only beeps and disables Pause and Stop.
     window_->actionPause->trigger();
     EXPECT_EQ(Enabled(), (E{true, true, true, false, false, true, true}));
