@@ -13,6 +13,7 @@
 
 #include "gif/gif_defaults.h"
 #include "gif/gif_image.h"
+#include "gif/gif_kind.h"
 #include "gif/scoped_value.h"
 #include "platform/exceptions.h"
 #include "platform/picture.h"
@@ -60,6 +61,7 @@ TLoad LoadThroughPicture(TPicture& Picture, const std::string& Path) {
 class PicturePrefetch : public testing::Test {
 protected:
     void SetUp() override {
+        RegisterGIFKind();
         ASSERT_TRUE(folder_.isValid());
         narrow_ = folder_.filePath("narrow.gif").toStdString();
         wide_ = folder_.filePath("wide.gif").toStdString();
