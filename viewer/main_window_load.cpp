@@ -170,7 +170,9 @@ void TformPelo::OpenPicture(const QString& Name) {
                 AnalysePicture();
             } catch (const EAbort&) {
             } catch (const EInvalidGraphic&) {
-                ReportFailedOpen(FTexts.value(QStringLiteral("error/invalidformat")), fullPath);
+                ReportFailedOpen(
+                    FTexts.Text(QStringLiteral("Error"), QStringLiteral("InvalidFormat")),
+                    fullPath);
             } catch (const Exception& error) {
                 ReportFailedOpen(QString::fromStdString(error.Message()), fullPath);
             } catch (const std::exception& error) {
@@ -298,8 +300,7 @@ void TformPelo::ShowLoadWarnings(const TGIFImage& Gif) {
 
 QString TformPelo::SeverityCaption(int Level) const {
     static constexpr std::array<const char*, 3> levelKeys = {"Severity0", "Severity1", "Severity2"};
-    return FTexts.value(QStringLiteral("error/") +
-                        QLatin1String(levelKeys[std::clamp(Level, 0, 2)]).toString().toLower());
+    return FTexts.Text(QStringLiteral("Error"), QLatin1String(levelKeys[std::clamp(Level, 0, 2)]));
 }
 
 QString TformPelo::InformationTextShown() const {
