@@ -21,12 +21,13 @@ public:
     // The text of a catalogue entry, section and key compared without regard to case; empty for
     // a section or key the catalogue does not list.
     QString Text(const QString& Section, const QString& Key) const;
+    // Entry: one of TextCatalogue() itself, not a copy.
     QString Text(const TCatalogueEntry& Entry) const;
 
     // Sets the text of a catalogue entry; a section or key the catalogue does not list is
     // ignored. A group caption of the preferences window keeps one blank each side.
     void SetText(const QString& Section, const QString& Key, const QString& Value);
-    // Sets every text at once, in catalogue order (one Changed for the lot).
+    // Sets every text at once, one for each entry in catalogue order; Changed once for the lot.
     void SetTexts(std::vector<QString> Texts);
     // Every text back to the built-in English.
     void SetInternalTexts();
