@@ -20,7 +20,6 @@
 #include "platform/exceptions.h"
 #include "platform/main_thread.h"
 #include "platform/message_loop.h"
-#include "platform/picture.h"
 #include "platform/stream.h"
 
 namespace {
@@ -30,19 +29,6 @@ const char* const CopyingText = "Copying...";
 
 // How long one round of serving painter requests waits for a request before it looks again.
 constexpr uint32_t ServeSliceMs = 5;
-
-// The library's start and end: GIF files and the "GIF Image" clipboard format belong to
-// TGIFImage in the picture registry.
-struct TGIFUnit {
-    TGIFUnit() {
-        const auto factory = [] { return std::make_unique<TGIFImage>(); };
-        TPicture::RegisterFileFormat("gif", "GIF Image", "TGIFImage", factory);
-        GIFClipboardFormat = RegisterClipboardFormat("GIF Image");
-        TPicture::RegisterClipboardFormat(GIFClipboardFormat, "TGIFImage", factory);
-    }
-    ~TGIFUnit() { TPicture::UnregisterGraphicClass("TGIFImage"); }
-};
-const TGIFUnit gifUnit;
 
 } // namespace
 

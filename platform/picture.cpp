@@ -4,8 +4,8 @@
 #include <cctype>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
-#include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/picture_prefetch.h"
 
@@ -24,21 +24,17 @@ struct TClipFormat {
     TPicture::TGraphicFactory factory;
 };
 
-struct TRegistry {
+// The picture kinds by file extension and by clipboard format. It starts empty: every kind,
+// the platform's own bitmap too, is registered by the program (see RegisterPictureKinds).
+struct TPictureFormats {
     std::recursive_mutex lock;
     std::vector<TFileFormat> files;
     std::vector<TClipFormat> clipboard;
-
-    TRegistry() {
-        auto bitmap = [] { return std::make_unique<TBitmap>(); };
-        files.push_back({"bmp", "Bitmaps", "TBitmap", bitmap});
-        clipboard.push_back({cfBitmap, "TBitmap", bitmap});
-    }
 };
 
-TRegistry& Registry() {
-    static TRegistry registry;
-    return registry;
+TPictureFormats& PictureFormats() {
+    static TPictureFormats formats;
+    return formats;
 }
 
 std::string Lower(std::string Text) {
@@ -51,15 +47,21 @@ std::string StripDot(const std::string& Extension) {
     return !Extension.empty() && Extension[0] == '.' ? Extension.substr(1) : Extension;
 }
 
-TPicture::TGraphicFactory FactoryForExtension(const std::string& Extension) {
-    TRegistry& registry = Registry();
-    std::lock_guard guard(registry.lock);
+// A copy of the format an extension stands for, or none: the latest registration wins, so a kind
+// can take an extension over.
+std::optional<TFileFormat> LatestFileFormat(const std::string& Extension) {
+    TPictureFormats& formats = PictureFormats();
+    std::lock_guard guard(formats.lock);
     const std::string key = Lower(StripDot(Extension));
-    // The latest registration wins, so a kind can take an extension over.
-    for (auto it = registry.files.rbegin(); it != registry.files.rend(); ++it)
+    for (auto it = formats.files.rbegin(); it != formats.files.rend(); ++it)
         if (it->extension == key)
-            return it->factory;
-    return nullptr;
+            return *it;
+    return std::nullopt;
+}
+
+TPicture::TGraphicFactory FactoryForExtension(const std::string& Extension) {
+    const std::optional<TFileFormat> format = LatestFileFormat(Extension);
+    return format ? format->factory : nullptr;
 }
 
 } // namespace
@@ -125,9 +127,9 @@ void TPicture::LoadFromClipboardFormat(TClipboardFormat Format, const TClipboard
                                        TPaletteHandle Palette) {
     TGraphicFactory factory;
     {
-        TRegistry& registry = Registry();
-        std::lock_guard guard(registry.lock);
-        for (auto it = registry.clipboard.rbegin(); it != registry.clipboard.rend(); ++it)
+        TPictureFormats& formats = PictureFormats();
+        std::lock_guard guard(formats.lock);
+        for (auto it = formats.clipboard.rbegin(); it != formats.clipboard.rend(); ++it)
             if (it->format == Format) {
                 factory = it->factory;
                 break;
@@ -163,24 +165,24 @@ void TPicture::Assign(const TPersistent& Source) {
 
 void TPicture::RegisterFileFormat(const std::string& Extension, const std::string& Description,
                                   const std::string& ClassName, TGraphicFactory Factory) {
-    TRegistry& registry = Registry();
-    std::lock_guard guard(registry.lock);
-    registry.files.push_back(
+    TPictureFormats& formats = PictureFormats();
+    std::lock_guard guard(formats.lock);
+    formats.files.push_back(
         {Lower(StripDot(Extension)), Description, ClassName, std::move(Factory)});
 }
 
 void TPicture::RegisterClipboardFormat(TClipboardFormat Format, const std::string& ClassName,
                                        TGraphicFactory Factory) {
-    TRegistry& registry = Registry();
-    std::lock_guard guard(registry.lock);
-    registry.clipboard.push_back({Format, ClassName, std::move(Factory)});
+    TPictureFormats& formats = PictureFormats();
+    std::lock_guard guard(formats.lock);
+    formats.clipboard.push_back({Format, ClassName, std::move(Factory)});
 }
 
 void TPicture::UnregisterGraphicClass(const std::string& ClassName) {
-    TRegistry& registry = Registry();
-    std::lock_guard guard(registry.lock);
-    std::erase_if(registry.files, [&](const TFileFormat& f) { return f.className == ClassName; });
-    std::erase_if(registry.clipboard,
+    TPictureFormats& formats = PictureFormats();
+    std::lock_guard guard(formats.lock);
+    std::erase_if(formats.files, [&](const TFileFormat& f) { return f.className == ClassName; });
+    std::erase_if(formats.clipboard,
                   [&](const TClipFormat& f) { return f.className == ClassName; });
 }
 
@@ -189,28 +191,28 @@ bool TPicture::SupportsExtension(const std::string& Extension) {
 }
 
 bool TPicture::SupportsClipboardFormat(TClipboardFormat Format) {
-    TRegistry& registry = Registry();
-    std::lock_guard guard(registry.lock);
-    return std::any_of(registry.clipboard.begin(), registry.clipboard.end(),
+    TPictureFormats& formats = PictureFormats();
+    std::lock_guard guard(formats.lock);
+    return std::any_of(formats.clipboard.begin(), formats.clipboard.end(),
                        [&](const TClipFormat& f) { return f.format == Format; });
 }
 
 std::string TPicture::FileFormatDescription(const std::string& Extension) {
-    TRegistry& registry = Registry();
-    std::lock_guard guard(registry.lock);
-    const std::string key = Lower(StripDot(Extension));
-    for (auto it = registry.files.rbegin(); it != registry.files.rend(); ++it)
-        if (it->extension == key)
-            return it->description;
-    return {};
+    const std::optional<TFileFormat> format = LatestFileFormat(Extension);
+    return format ? format->description : std::string();
+}
+
+std::string TPicture::FileFormatClassName(const std::string& Extension) {
+    const std::optional<TFileFormat> format = LatestFileFormat(Extension);
+    return format ? format->className : std::string();
 }
 
 std::unique_ptr<TGraphic> TPicture::CreateGraphicOfClass(const std::string& ClassName) {
     TGraphicFactory factory;
     {
-        TRegistry& registry = Registry();
-        std::lock_guard guard(registry.lock);
-        for (auto it = registry.files.rbegin(); it != registry.files.rend(); ++it)
+        TPictureFormats& formats = PictureFormats();
+        std::lock_guard guard(formats.lock);
+        for (auto it = formats.files.rbegin(); it != formats.files.rend(); ++it)
             if (it->className == ClassName) {
                 factory = it->factory;
                 break;

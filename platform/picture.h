@@ -1,6 +1,7 @@
-// TPicture: a holder of one picture of any kind. It loads a file by its extension through a
-// registry of picture kinds, forwards the picture's change and progress notifications, and copies
-// pictures. Bitmaps ("bmp") are registered here; other kinds register themselves.
+// TPicture: a holder of one picture of any kind. It loads a file by its extension through the
+// list of picture formats, forwards the picture's change and progress notifications, and copies
+// pictures. The list starts empty: the program registers every kind, the bitmap too, in one place
+// (platform/pictures/picture_kinds.h).
 #pragma once
 
 #include <functional>
@@ -46,7 +47,8 @@ public:
     TNotifyEvent OnChange;
     TProgressEvent OnProgress;
 
-    // The registry of picture kinds, keyed by lower-case extension without the dot.
+    // The picture formats, keyed by lower-case extension without the dot; the latest registration
+    // of an extension or clipboard format wins.
     static void RegisterFileFormat(const std::string& Extension, const std::string& Description,
                                    const std::string& ClassName, TGraphicFactory Factory);
     static void RegisterClipboardFormat(TClipboardFormat Format, const std::string& ClassName,
@@ -55,8 +57,9 @@ public:
     static void UnregisterGraphicClass(const std::string& ClassName);
     static bool SupportsExtension(const std::string& Extension);
     static bool SupportsClipboardFormat(TClipboardFormat Format);
-    // The description registered for an extension; empty when there is none.
+    // The description and the class registered for an extension; empty when there is none.
     static std::string FileFormatDescription(const std::string& Extension);
+    static std::string FileFormatClassName(const std::string& Extension);
     // A new picture of a registered kind; null when the kind is not registered.
     static std::unique_ptr<TGraphic> CreateGraphicOfClass(const std::string& ClassName);
 

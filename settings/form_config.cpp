@@ -24,7 +24,7 @@
 #include "settings/kx_app.h"
 #include "settings/language_manager.h"
 #include "settings/shell_registration.h"
-#include "settings/text_catalogue.h"
+#include "settings/text_store.h"
 #include "support/link_label.h"
 #include "support/locale_ids.h"
 #include "support/message_boxes.h"
@@ -35,21 +35,16 @@ namespace {
 const char* const TagProperty = "Tag"; // a check box's saved state: 1 checked, 0 unchecked
 constexpr int SavedMarkRole = Qt::UserRole;
 
-QString TextKey(const QString& Section, const QString& Key) {
-    return Section.toLower() + u'/' + Key.toLower();
-}
-
-bool IsGroupKey(const QString& Key) {
-    return Key.startsWith(QStringLiteral("Group"), Qt::CaseInsensitive);
-}
-
 } // namespace
 
-TformConfig::TformConfig(TMainWindowLink& MainWindow, TKx_App& App, QWidget* Parent)
-    : QDialog(Parent), FMainWindow(MainWindow), FApp(App) {
+TformConfig::TformConfig(TMainWindowLink& MainWindow, TKx_App& App, TTextStore& Texts,
+                         QWidget* Parent)
+    : QDialog(Parent), FMainWindow(MainWindow), FApp(App), FTexts(Texts) {
     BuildControls();
     FormCreate();
     ConnectHandlers();
+    ApplyTexts();
+    connect(&FTexts, &TTextStore::Changed, this, &TformConfig::ApplyTexts);
 }
 
 TformConfig::~TformConfig() = default;
@@ -174,11 +169,6 @@ void TformConfig::BuildControls() {
     left->setSpacing(2);
     right->setSpacing(2);
     resize(440, 297);
-
-    for (const TCatalogueEntry& entry : TextCatalogue())
-        if (entry.Owner == TTextOwner::Preferences)
-            SetText(QLatin1String(entry.Section), QLatin1String(entry.Key),
-                    QString::fromUtf8(entry.English));
 }
 
 void TformConfig::FormCreate() {
@@ -186,8 +176,8 @@ void TformConfig::FormCreate() {
     radioButtonTop->setProperty(TagProperty, 2);
     radioButtonRight->setProperty(TagProperty, 3);
     FExeFolder = QCoreApplication::applicationDirPath() + u'/';
-    FLanguageManager = std::make_unique<TLanguageManager>(FMainWindow, comboBoxLanguage, btnLng,
-                                                          kxLinkLabelFileName, this);
+    FLanguageManager = std::make_unique<TLanguageManager>(FMainWindow, FTexts, comboBoxLanguage,
+                                                          btnLng, kxLinkLabelFileName, this);
     FLanguageManager->OnUpdateButtons = [this] { UpdateButtons(); };
     for (const QString& name : ShellItemNames()) {
         auto* item = new QListWidgetItem(name, checkListBoxShell);
@@ -331,8 +321,8 @@ void TformConfig::ChooseLanguage(int LanguageId, bool LanguageInternal, bool Set
 
 bool TformConfig::AskFirstRunQuestion() {
     const QString title = FMainWindow.ApplicationTitle();
-    const QString question =
-        FormatOrUnformatted(Text(QStringLiteral("ContextMenu"), QStringLiteral("Ask")), {title});
+    const QString question = FormatOrUnformatted(
+        FTexts.Text(QStringLiteral("ContextMenu"), QStringLiteral("Ask")), {title});
     if (!AskYesNo({question}, title, false, true))
         return false;
     for (int i = 0; i < checkListBoxShell->count(); ++i)
@@ -408,7 +398,7 @@ bool TformConfig::UpdateButtons() {
 void TformConfig::ApplyShellMarks() {
     const QString title = FMainWindow.ApplicationTitle();
     const QString caption = FormatOrUnformatted(
-        Text(QStringLiteral("ContextMenu"), QStringLiteral("Command")), {title});
+        FTexts.Text(QStringLiteral("ContextMenu"), QStringLiteral("Command")), {title});
     const std::unique_ptr<TRegistry> registry = CreateFileTypeRegistry();
     std::vector<TShellContexMenu> menus;
     for (int i = 0; i < checkListBoxShell->count(); ++i) {
@@ -541,55 +531,10 @@ void TformConfig::FormShow() {
 
 // --- Texts ---
 
-QString TformConfig::Text(const QString& Section, const QString& Key) const {
-    const TCatalogueEntry* entry = FindCatalogueEntry(Section, Key);
-    if (entry == nullptr || entry->Owner != TTextOwner::Preferences)
-        return {};
-    const QString name = QLatin1String(entry->Key);
-    if (QLatin1String(entry->Section) == QLatin1String("Preferences")) {
-        if (QAbstractButton* button = PreferencesButton(name))
-            return button->text();
-        if (QGroupBox* group = PreferencesGroup(name))
-            return group->title();
-    }
-    if (QLatin1String(entry->Section) == QLatin1String("LanguageFile")) {
-        if (name == QLatin1String("ButtonHint"))
-            return btnLng->toolTip();
-        if (name == QLatin1String("Edit"))
-            return kxLinkLabelFileName->toolTip();
-    }
-    return FTexts.value(TextKey(QLatin1String(entry->Section), name));
-}
-
-void TformConfig::SetText(const QString& Section, const QString& Key, const QString& Value) {
-    const TCatalogueEntry* entry = FindCatalogueEntry(Section, Key);
-    if (entry == nullptr || entry->Owner != TTextOwner::Preferences)
-        return;
-    const QString name = QLatin1String(entry->Key);
-    if (QLatin1String(entry->Section) == QLatin1String("Preferences")) {
-        if (QAbstractButton* button = PreferencesButton(name)) {
-            button->setText(Value);
-            return;
-        }
-        if (QGroupBox* group = PreferencesGroup(name)) {
-            group->setTitle(u' ' + Value.trimmed() + u' ');
-            return;
-        }
-    }
-    if (QLatin1String(entry->Section) == QLatin1String("LanguageFile")) {
-        if (name == QLatin1String("ButtonHint")) {
-            btnLng->setToolTip(Value);
-            return;
-        }
-        if (name == QLatin1String("Edit")) {
-            kxLinkLabelFileName->setToolTip(Value);
-            return;
-        }
-    }
-    FTexts.insert(TextKey(QLatin1String(entry->Section), name), Value);
-}
-
-QAbstractButton* TformConfig::PreferencesButton(const QString& Key) const {
+void TformConfig::ApplyTexts() {
+    const auto text = [this](const char* Section, const char* Key) {
+        return FTexts.Text(QLatin1String(Section), QLatin1String(Key));
+    };
     const std::pair<const char*, QAbstractButton*> buttons[] = {
         {"StatusBar", checkBoxStatusBar},
         {"ShowHints", checkBoxShowHints},
@@ -602,15 +547,8 @@ QAbstractButton* TformConfig::PreferencesButton(const QString& Key) const {
         {"Button_Cancel", buttonCancel},
         {"Button_Save", buttonSave},
     };
-    for (const auto& [Name, Button] : buttons)
-        if (Key.compare(QLatin1String(Name), Qt::CaseInsensitive) == 0)
-            return Button;
-    return nullptr;
-}
-
-QGroupBox* TformConfig::PreferencesGroup(const QString& Key) const {
-    if (!IsGroupKey(Key))
-        return nullptr;
+    for (const auto& [key, button] : buttons)
+        button->setText(text("Preferences", key));
     const std::pair<const char*, QGroupBox*> groups[] = {
         {"GroupShow", groupBoxShow},
         {"GroupLanguage", groupBoxLanguage},
@@ -619,8 +557,9 @@ QGroupBox* TformConfig::PreferencesGroup(const QString& Key) const {
         {"GroupShellExt", groupBoxShellExt},
         {"GroupProgram", groupBoxProg},
     };
-    for (const auto& [Name, Group] : groups)
-        if (Key.compare(QLatin1String(Name), Qt::CaseInsensitive) == 0)
-            return Group;
-    return nullptr;
+    for (const auto& [key, group] : groups)
+        group->setTitle(text("Preferences", key));
+    btnLng->setToolTip(text("LanguageFile", "ButtonHint"));
+    // The language manager adds the file's name and credit line when a language is chosen.
+    kxLinkLabelFileName->setToolTip(text("LanguageFile", "Edit"));
 }

@@ -11,7 +11,6 @@
 
 #include <QColor>
 #include <QDialog>
-#include <QHash>
 #include <QString>
 
 #include "settings/main_window_link.h"
@@ -30,12 +29,14 @@ class TIniFile;
 class TKx_App;
 class TKX_LinkLabel;
 class TLanguageManager;
+class TTextStore;
 
 class TformConfig : public QDialog {
     Q_OBJECT
 
 public:
-    TformConfig(TMainWindowLink& MainWindow, TKx_App& App, QWidget* Parent);
+    // Texts: the store whose texts the window shows, again whenever they change.
+    TformConfig(TMainWindowLink& MainWindow, TKx_App& App, TTextStore& Texts, QWidget* Parent);
     ~TformConfig() override;
 
     // Reads every preference key (or keeps the design states when there is no settings file),
@@ -57,11 +58,6 @@ public:
 
     // The tool-bar position tag: 1 left, 2 top, 3 right; 0 until a position has been applied.
     int ToolBarPositionTag() const { return FToolBarPositionTag; }
-
-    // The texts of the catalogue this window shows ("ContextMenu", "Preferences",
-    // "LanguageFile"); an unknown section or key reads as empty and is not set.
-    QString Text(const QString& Section, const QString& Key) const;
-    void SetText(const QString& Section, const QString& Key, const QString& Value);
 
     // The shell item texts in list order: "gif", "jpg", "bmp", "ico", "emf", "wmf".
     static const QStringList& ShellItemNames();
@@ -127,16 +123,16 @@ private:
     bool AskFirstRunQuestion();
     std::vector<QCheckBox*> CheckBoxes() const;
     int LanguageIndex() const;
-    QAbstractButton* PreferencesButton(const QString& Key) const;
-    QGroupBox* PreferencesGroup(const QString& Key) const;
+    // Shows the store's "Preferences" and "LanguageFile" texts on the controls.
+    void ApplyTexts();
 
     TMainWindowLink& FMainWindow;
     TKx_App& FApp;
+    TTextStore& FTexts;
     std::unique_ptr<TLanguageManager> FLanguageManager;
     QString FExeFolder;
     int FToolBarPositionTag = 0;
     bool FDestroyed = false;
-    QHash<QString, QString> FTexts; // "Section/Key" in lower case -> text not shown by a control
 
     int savedLanguageIndex = -1;
     int savedToolBarPos = 0;

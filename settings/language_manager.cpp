@@ -22,6 +22,7 @@
 #include "settings/file_handler.h"
 #include "settings/main_window_link.h"
 #include "settings/text_catalogue.h"
+#include "settings/text_store.h"
 #include "support/file_utilities.h"
 #include "support/link_label.h"
 #include "support/locale_ids.h"
@@ -59,19 +60,14 @@ QString UpperFirst(QString Text) {
     return Text;
 }
 
-// Group captions of the preferences window are shown with one blank each side.
-bool IsGroupCaption(const TCatalogueEntry& Entry) {
-    return QLatin1String(Entry.Section) == QLatin1String("Preferences") &&
-           QLatin1String(Entry.Key).startsWith(QLatin1String("Group"));
-}
-
 } // namespace
 
-TLanguageManager::TLanguageManager(TMainWindowLink& MainWindow, QComboBox* comboBoxLanguage,
-                                   QToolButton* btnLng, TKX_LinkLabel* kxLinkLabelFileName,
-                                   QWidget* Parent)
-    : QObject(Parent), FMainWindow(MainWindow), FComboBox(comboBoxLanguage), FButton(btnLng),
-      FLink(kxLinkLabelFileName), FParent(Parent), FFolders(DefaultLanguageFolders()) {
+TLanguageManager::TLanguageManager(TMainWindowLink& MainWindow, TTextStore& Texts,
+                                   QComboBox* comboBoxLanguage, QToolButton* btnLng,
+                                   TKX_LinkLabel* kxLinkLabelFileName, QWidget* Parent)
+    : QObject(Parent), FMainWindow(MainWindow), FTexts(Texts), FComboBox(comboBoxLanguage),
+      FButton(btnLng), FLink(kxLinkLabelFileName), FParent(Parent),
+      FFolders(DefaultLanguageFolders()) {
     OnOpenEditor = [this](const QString& Path) { return OpenInEditor(Path); };
     FPopupMenuLng = new QMenu(Parent);
     BuildLanguageMenus();
@@ -251,15 +247,14 @@ void TLanguageManager::comboBoxLanguageChange() {
     FLink->setEnabled(index != 0);
     bool success = true;
     if (index == 0) {
-        FLoadedFile.clear();
-        FMainWindow.ApplyInternalTexts();
+        ApplyInternalTexts();
     } else {
         success = LoadLanguage(IdOfFileName(QFileInfo(FPaths[index]).fileName()), false, false);
     }
     if (success) {
         const QString name = QFileInfo(FPaths[index]).fileName();
         FLink->setText(name);
-        QString hint = FMainWindow.Text(LanguageSection, QStringLiteral("Edit"));
+        QString hint = FTexts.Text(LanguageSection, QStringLiteral("Edit"));
         if (FLink->fontMetrics().horizontalAdvance(name) > FLink->width())
             hint = QStringLiteral("%1: %2").arg(hint, name);
         const QString credit = FMainWindow.CreditText();
@@ -279,7 +274,7 @@ bool TLanguageManager::LoadLanguage(int Id, bool Quiet, bool Force) {
     const int index = LanguageIndexOf(Id);
     if (!Force && fileName == FLoadedFile)
         return true;
-    const QString fileText = FMainWindow.Text(LanguageSection, QStringLiteral("LanguageFile"));
+    const QString fileText = FTexts.Text(LanguageSection, QStringLiteral("LanguageFile"));
     if (index < 0) {
         if (!Quiet)
             ShowInformation({fileText,
@@ -313,21 +308,25 @@ void TLanguageManager::ApplyFile(const QString& FileName) {
     const TIniFile ini(FileName);
     FMainWindow.SetCreditText(
         ini.ReadString(QStringLiteral("Main"), QStringLiteral("Credits"), QString()).trimmed());
-    for (const TCatalogueEntry& entry : TextCatalogue()) {
-        const QString section = QString::fromLatin1(entry.Section);
-        const QString key = QString::fromLatin1(entry.Key);
-        QString value = ini.ReadString(section, key, FMainWindow.Text(section, key)).trimmed();
-        if (IsGroupCaption(entry))
-            value = u' ' + value + u' ';
-        FMainWindow.SetText(section, key, value);
-    }
+    // Every text read first and set together: the windows show the language in one step.
+    std::vector<QString> texts;
+    for (const TCatalogueEntry& entry : TextCatalogue())
+        texts.push_back(ini.ReadString(QString::fromLatin1(entry.Section),
+                                       QString::fromLatin1(entry.Key), FTexts.Text(entry))
+                            .trimmed());
+    FTexts.SetTexts(std::move(texts));
+}
+
+void TLanguageManager::ApplyInternalTexts() {
+    FLoadedFile.clear();
+    FTexts.SetInternalTexts();
+    FMainWindow.ApplyInternalTexts();
 }
 
 void TLanguageManager::ChooseStartLanguage(int LanguageId, bool Internal,
                                            bool SettingsFileExisted) {
     if (Internal || LanguageId == 0) {
-        FLoadedFile.clear();
-        FMainWindow.ApplyInternalTexts();
+        ApplyInternalTexts();
     } else {
         // A settings file without a language of its own names the user's language: without a
         // file for it, the built-in texts serve without a word.
@@ -336,8 +335,7 @@ void TLanguageManager::ChooseStartLanguage(int LanguageId, bool Internal,
         const bool quiet = !SettingsFileExisted || ownLanguageMissing;
         if (!LoadLanguage(LanguageId, quiet, false) &&
             !LoadLanguage(PrimaryLanguageOf(LanguageId), true, false)) {
-            FLoadedFile.clear();
-            FMainWindow.ApplyInternalTexts();
+            ApplyInternalTexts();
         }
     }
     RefreshLanguageList();
@@ -370,7 +368,7 @@ void TLanguageManager::CreateLanguageFile(int LanguageIndex) {
         fileName = LanguageFileName(id);
 
     const auto text = [this](const char* Key) {
-        return FMainWindow.Text(LanguageSection, QString::fromLatin1(Key));
+        return FTexts.Text(LanguageSection, QString::fromLatin1(Key));
     };
     const QStringList lines{
         QStringLiteral("%1 '%2'").arg(text("OnCreate"), name),
@@ -411,11 +409,9 @@ void TLanguageManager::WriteLanguageFile(const QString& FileName, const QString&
                     names + u' ' + QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")));
     ini.WriteString(main, QStringLiteral("Language"), Name);
     ini.WriteInteger(main, QStringLiteral("ID"), Id);
-    for (const TCatalogueEntry& entry : TextCatalogue()) {
-        const QString section = QString::fromLatin1(entry.Section);
-        const QString key = QString::fromLatin1(entry.Key);
-        ini.WriteString(section, key, FMainWindow.Text(section, key));
-    }
+    for (const TCatalogueEntry& entry : TextCatalogue())
+        ini.WriteString(QString::fromLatin1(entry.Section), QString::fromLatin1(entry.Key),
+                        FTexts.Text(entry));
 }
 
 void TLanguageManager::kxLinkLabelFileNameClick() {
@@ -431,8 +427,8 @@ void TLanguageManager::EditLanguageFile(const QString& Path) {
         MessageBeep();
         return;
     }
-    const QString fileText = FMainWindow.Text(LanguageSection, QStringLiteral("LanguageFile"));
-    const QString caption = FMainWindow.Text(LanguageSection, QStringLiteral("Edit"));
+    const QString fileText = FTexts.Text(LanguageSection, QStringLiteral("LanguageFile"));
+    const QString caption = FTexts.Text(LanguageSection, QStringLiteral("Edit"));
     if (!IsExistingFile(Path)) {
         ShowInformation({fileText, SystemMessage(2), Path}, caption);
         return;

@@ -21,6 +21,7 @@ class QToolButton;
 class QWidget;
 class TKX_LinkLabel;
 class TMainWindowLink;
+class TTextStore;
 
 class TLanguageManager : public QObject {
     Q_OBJECT
@@ -37,9 +38,10 @@ public:
     static constexpr qint64 MaxLanguageFileSize = 1024 * 1024;
 
     // Builds the language list and the create menu, and connects the controls' user actions to
-    // the handlers below. The controls belong to the preferences window.
-    TLanguageManager(TMainWindowLink& MainWindow, QComboBox* comboBoxLanguage, QToolButton* btnLng,
-                     TKX_LinkLabel* kxLinkLabelFileName, QWidget* Parent);
+    // the handlers below. The controls belong to the preferences window. A language's texts go
+    // to Texts, its name and credit line to the main window.
+    TLanguageManager(TMainWindowLink& MainWindow, TTextStore& Texts, QComboBox* comboBoxLanguage,
+                     QToolButton* btnLng, TKX_LinkLabel* kxLinkLabelFileName, QWidget* Parent);
     ~TLanguageManager() override;
 
     // Run whenever the language choice may have changed what the preferences window's buttons
@@ -92,10 +94,13 @@ public:
 private:
     void BuildLanguageMenus();
     void ApplyFile(const QString& FileName);
+    // The built-in English texts, with the main window's language state and credit line.
+    void ApplyInternalTexts();
     void WriteLanguageFile(const QString& FileName, const QString& Name, int Id);
     bool OpenInEditor(const QString& Path);
 
     TMainWindowLink& FMainWindow;
+    TTextStore& FTexts;
     QComboBox* FComboBox;
     QToolButton* FButton;
     TKX_LinkLabel* FLink;

@@ -2,6 +2,7 @@
 //
 // The settings layer sits below the viewer, so it reaches the main window through this interface;
 // the main window (viewer/) implements it and hands itself to the preferences window at creation.
+// The texts both windows show are not here: they live in the text store both windows read.
 // Every call runs on the main thread.
 #pragma once
 
@@ -45,14 +46,10 @@ public:
     virtual bool LanguageInternal() const = 0;
     virtual void SetLanguage(int Id, const QString &Name, bool Internal) = 0;
 
-    // Sets every text of the built-in English catalogue (main window, preferences window and the
-    // message catalogue) and the language state "Internal (English)", 9, internal.
+    // What goes with the built-in English texts (which the text store holds, see
+    // settings/text_store.h): the language state "Internal (English)", 9, internal, the English
+    // message catalogue and the maker's credit line.
     virtual void ApplyInternalTexts() = 0;
-
-    // The texts a language file names, by section and key (see settings/text_catalogue.h). The
-    // main window answers for its own sections and forwards the preferences window's.
-    virtual QString Text(const QString &Section, const QString &Key) const = 0;
-    virtual void SetText(const QString &Section, const QString &Key, const QString &Value) = 0;
 
     // The credit line of the status bar; a language file's "Credits" replaces it.
     virtual QString CreditText() const = 0;

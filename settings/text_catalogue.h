@@ -6,14 +6,10 @@
 
 #include <QString>
 
-// Who shows a text: the main window, or the preferences window (which the main window forwards).
-enum class TTextOwner { MainWindow, Preferences };
-
 struct TCatalogueEntry {
-    const char *Section;
-    const char *Key;
-    const char *English;
-    TTextOwner Owner;
+    const char* Section;
+    const char* Key;
+    const char* English;
 };
 
 // Every entry, section by section in file order. The "Main" identity keys ("Credits", "Language",
@@ -21,4 +17,4 @@ struct TCatalogueEntry {
 std::span<const TCatalogueEntry> TextCatalogue();
 
 // The entry for Section/Key (compared without regard to case), or nullptr.
-const TCatalogueEntry *FindCatalogueEntry(const QString &Section, const QString &Key);
+const TCatalogueEntry* FindCatalogueEntry(const QString& Section, const QString& Key);

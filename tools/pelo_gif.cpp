@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "gif/gif_kind.h"
 #include "tools/command_line.h"
 #include "tools/console.h"
 #include "tools/frames_command.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName("pelo-gif");
     QCoreApplication::setApplicationVersion(PELO_VERSION);
+    // The GIF library's kind, so that pictures and the clipboard know GIF here as in the viewer.
+    RegisterGIFKind();
     QStringList arguments = application.arguments().mid(1);
     if (arguments.isEmpty())
         return UsageError("no command given");

@@ -67,10 +67,12 @@ int main(int argc, char* argv[]) {
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    auto* window = new TformPelo(arguments);
+    // Both windows show the texts of this store; it outlives them.
+    TTextStore texts;
+    auto* window = new TformPelo(texts, arguments);
     window->setAttribute(Qt::WA_DeleteOnClose);
     TKx_App app(window);
-    auto* config = new TformConfig(*window, app, window);
+    auto* config = new TformConfig(*window, app, texts, window);
     window->SetConfig(config, &app);
     TQuitSignals quitSignals(window);
     new TWindowIconAfterFirstPaint(window, QStringLiteral(":/icons/pelo.svg"));

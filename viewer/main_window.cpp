@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 
 #include "gif/gif_image.h"
-#include "settings/text_catalogue.h"
 #include "support/drop_file_panel.h"
 #include "support/maker.h"
 #include "support/message_boxes.h"
@@ -51,10 +50,6 @@ std::optional<QMargins> LastFrameMargins;
 constexpr int MoveQuietMs = 300;
 constexpr int CreditMs = 50000;
 constexpr int AutoCenterMs = 450;
-
-QString TextKey(const QString& Section, const QString& Key) {
-    return (Section + QLatin1Char('/') + Key).toLower();
-}
 
 // The catalogue keys of the picture kinds, in kind order.
 constexpr std::array<const char*, PictureKindCount> KindKeys = {
@@ -96,9 +91,9 @@ public:
 
 } // namespace
 
-TformPelo::TformPelo(QStringList Arguments, QWidget* Parent)
+TformPelo::TformPelo(TTextStore& Texts, QStringList Arguments, QWidget* Parent)
     : QMainWindow(Parent), FArguments(std::move(Arguments)), FDrawFlags(ViewerDrawFlags()),
-      FDocument(std::make_unique<TPictureDocument>(FDrawFlags)) {
+      FDocument(std::make_unique<TPictureDocument>(FDrawFlags)), FTexts(Texts) {
     setObjectName(QStringLiteral("formPelo"));
     resize(521, 338);
     CreateControls();
@@ -114,6 +109,7 @@ TformPelo::TformPelo(QStringList Arguments, QWidget* Parent)
     CreateMenus();
     CreateToolBar();
     FormCreate();
+    connect(&FTexts, &TTextStore::Changed, this, &TformPelo::ApplyTexts);
 }
 
 TformPelo::~TformPelo() {
@@ -512,11 +508,6 @@ void TformPelo::ApplyInternalTexts() {
     FLanguageName = QStringLiteral("Internal (English)");
     FLanguageID = 9;
     FLanguageInternal = true;
-    for (const TCatalogueEntry& entry : TextCatalogue())
-        if (entry.Owner == TTextOwner::MainWindow)
-            FTexts.insert(TextKey(QLatin1String(entry.Section), QLatin1String(entry.Key)),
-                          QString::fromUtf8(entry.English));
-    ForwardInternalTexts(FConfig);
     SelectCatalogue(clEnglish);
     ApplyTexts();
     // A language file's credit line gives way to the maker's again.
@@ -526,25 +517,6 @@ void TformPelo::ApplyInternalTexts() {
 QString TformPelo::InternalCreditText() const {
     return QStringLiteral("%1 \u00a9 %2 - %3")
         .arg(ApplicationTitle(), QLatin1String(MakerName), QLatin1String(MakerWebAddress));
-}
-
-QString TformPelo::Text(const QString& Section, const QString& Key) const {
-    const TCatalogueEntry* entry = FindCatalogueEntry(Section, Key);
-    if (entry != nullptr && entry->Owner == TTextOwner::Preferences)
-        return ForwardedText(FConfig, Section, Key);
-    return FTexts.value(TextKey(Section, Key));
-}
-
-void TformPelo::SetText(const QString& Section, const QString& Key, const QString& Value) {
-    const TCatalogueEntry* entry = FindCatalogueEntry(Section, Key);
-    if (entry == nullptr)
-        return;
-    if (entry->Owner == TTextOwner::Preferences) {
-        ForwardText(FConfig, Section, Key, Value);
-        return;
-    }
-    FTexts.insert(TextKey(Section, Key), Value);
-    ApplyTexts();
 }
 
 void TformPelo::SetLanguage(int Id, const QString& Name, bool Internal) {
@@ -562,12 +534,12 @@ void TformPelo::SetCreditText(const QString& Text) {
 }
 
 QString TformPelo::KindName(TPictureKind Kind) const {
-    return FTexts.value(TextKey(QStringLiteral("ImageName"), QLatin1String(KindKeys[Kind])));
+    return FTexts.Text(QStringLiteral("ImageName"), QLatin1String(KindKeys[Kind]));
 }
 
 void TformPelo::ApplyTexts() {
     const auto text = [this](const char* Section, const char* Key) {
-        return FTexts.value(TextKey(QLatin1String(Section), QLatin1String(Key)));
+        return FTexts.Text(QLatin1String(Section), QLatin1String(Key));
     };
     const std::array<std::pair<TTagAction*, const char*>, 17> actions = {
         {{actionOpenFile, "OpenFile"},
@@ -619,8 +591,8 @@ void TformPelo::RefreshCaption() {
 void TformPelo::kx_AppliHint(const QString& Hint) {
     statusBarMain->Tag = 0;
     if (FPickMode) {
-        statusBarMain->SetPanelText(0, FTexts.value(TextKey(QStringLiteral("Specifications"),
-                                                            QStringLiteral("PickColorHint"))));
+        statusBarMain->SetPanelText(
+            0, FTexts.Text(QStringLiteral("Specifications"), QStringLiteral("PickColorHint")));
     } else if (IsBlank(Hint) && !FPictureWarning.isEmpty()) {
         statusBarMain->SetPanelText(0, FPictureWarning);
     } else if (IsBlank(Hint)) {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include <QHash>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -18,6 +17,7 @@
 #include "gif/draw_flags.h"
 #include "platform/color.h"
 #include "settings/main_window_link.h"
+#include "settings/text_store.h"
 #include "viewer/picture_document.h"
 #include "viewer/picture_info.h"
 
@@ -43,8 +43,9 @@ class TObject;
 class TformPelo : public QMainWindow, public TMainWindowLink {
     Q_OBJECT
 public:
-    // Arguments: the program's command-line arguments without the program itself.
-    explicit TformPelo(QStringList Arguments = {}, QWidget* Parent = nullptr);
+    // Texts: the store whose texts the window shows, again whenever they change. Arguments: the
+    // program's command-line arguments without the program itself.
+    explicit TformPelo(TTextStore& Texts, QStringList Arguments = {}, QWidget* Parent = nullptr);
     ~TformPelo() override;
 
     // The preferences window the check boxes and settings are read from; without one the
@@ -83,8 +84,6 @@ public:
     bool LanguageInternal() const override { return FLanguageInternal; }
     void SetLanguage(int Id, const QString& Name, bool Internal) override;
     void ApplyInternalTexts() override;
-    QString Text(const QString& Section, const QString& Key) const override;
-    void SetText(const QString& Section, const QString& Key, const QString& Value) override;
     QString CreditText() const override { return FCreditText; }
     void SetCreditText(const QString& Text) override;
     // The maker's credit line the built-in English texts show.
@@ -272,8 +271,8 @@ private:
     // What the reader warned about while loading the shown picture; the status line's left
     // panel shows it whenever no hint is shown.
     QString FPictureWarning;
-    // The texts a language file may replace, by "section/key" in lower case.
-    QHash<QString, QString> FTexts;
+    // The texts a language file may replace.
+    TTextStore& FTexts;
 
     // Controls.
     TKx_PanelDropFile* kx_PanelDropFile = nullptr;

@@ -253,8 +253,9 @@ bool TformPelo::PickMouseRelease(const QPoint& GlobalPos) {
     // answered with the keyboard only.
     SetPickMode(false);
     if (under == toolButtonBackColor) {
-        ShowInformation({FTexts.value(QStringLiteral("specifications/pickcolorhint"))},
-                        StripAccel(actionPickBackColor->text()));
+        ShowInformation(
+            {FTexts.Text(QStringLiteral("Specifications"), QStringLiteral("PickColorHint"))},
+            StripAccel(actionPickBackColor->text()));
     } else {
         // X11 reads the pixel at once; elsewhere the desktop's colour picker answers later.
         if (const std::optional<QColor> color = TScreenColorPicker::GrabPixel(GlobalPos)) {

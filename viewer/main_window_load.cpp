@@ -127,7 +127,8 @@ void TformPelo::LoadPicture(const QString& FullPath) {
         case TLoadFailure::Aborted:
             break;
         case TLoadFailure::InvalidFormat:
-            ReportFailedOpen(FTexts.value(QStringLiteral("error/invalidformat")), FullPath);
+            ReportFailedOpen(FTexts.Text(QStringLiteral("Error"), QStringLiteral("InvalidFormat")),
+                             FullPath);
             break;
         case TLoadFailure::Error:
             ReportFailedOpen(FDocument->FailureMessage(), FullPath);
@@ -180,8 +181,7 @@ void TformPelo::ShowLoadWarnings(const TGIFImage& Gif) {
 
 QString TformPelo::SeverityCaption(int Level) const {
     static constexpr std::array<const char*, 3> levelKeys = {"Severity0", "Severity1", "Severity2"};
-    return FTexts.value(QStringLiteral("error/") +
-                        QLatin1String(levelKeys[std::clamp(Level, 0, 2)]).toString().toLower());
+    return FTexts.Text(QStringLiteral("Error"), QLatin1String(levelKeys[std::clamp(Level, 0, 2)]));
 }
 
 QString TformPelo::InformationTextShown() const {

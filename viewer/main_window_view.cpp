@@ -520,8 +520,9 @@ void TformPelo::RefreshHints() {
         patterns += pattern;
     }
     patterns.chop(1);
-    QString filter = QStringLiteral("%1 (%2)|%2|")
-                         .arg(FTexts.value(QStringLiteral("imagename/allimage")), patterns);
+    QString filter =
+        QStringLiteral("%1 (%2)|%2|")
+            .arg(FTexts.Text(QStringLiteral("ImageName"), QStringLiteral("AllImage")), patterns);
     for (int kind = 0; kind < PictureKindCount; ++kind) {
         const QString extension = QLatin1String(KindExtensions[kind]);
         if (!extension.isEmpty())
@@ -531,7 +532,8 @@ void TformPelo::RefreshHints() {
     filter.chop(1);
     FOpenFilter = filter;
 
-    const QString current = FTexts.value(QStringLiteral("specifications/current"));
+    const QString current =
+        FTexts.Text(QStringLiteral("Specifications"), QStringLiteral("Current"));
     toolButtonBackColor->setProperty(
         "Hint",
         actionBackColor->toolTip() + QStringLiteral("\r\n") +

@@ -8,7 +8,6 @@
 #include "platform/ini_file.h"
 #include "settings/form_config.h"
 #include "settings/kx_app.h"
-#include "settings/text_catalogue.h"
 #include "support/message_boxes.h"
 
 namespace {
@@ -91,23 +90,4 @@ void WriteMinimumSize(TKx_App* App, int Width, int Height) {
     } catch (const Exception& error) {
         ShowError({QString::fromStdString(error.Message())});
     }
-}
-
-void ForwardInternalTexts(TformConfig* Config) {
-    if (Config == nullptr)
-        return;
-    for (const TCatalogueEntry& entry : TextCatalogue())
-        if (entry.Owner == TTextOwner::Preferences)
-            Config->SetText(QLatin1String(entry.Section), QLatin1String(entry.Key),
-                            QString::fromUtf8(entry.English));
-}
-
-QString ForwardedText(const TformConfig* Config, const QString& Section, const QString& Key) {
-    return Config != nullptr ? Config->Text(Section, Key) : QString();
-}
-
-void ForwardText(TformConfig* Config, const QString& Section, const QString& Key,
-                 const QString& Value) {
-    if (Config != nullptr)
-        Config->SetText(Section, Key, Value);
 }

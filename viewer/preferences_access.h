@@ -2,8 +2,6 @@
 // or a run before they exist) every preference keeps the value of the preferences window's design.
 #pragma once
 
-#include <QString>
-
 class QWidget;
 class TformConfig;
 class TKx_App;
@@ -23,8 +21,3 @@ void RestorePlacement(TKx_App* App, QWidget* Window);
 void SavePlacement(TKx_App* App, QWidget* Window);
 // Writes the minimum client size to the settings file's main section.
 void WriteMinimumSize(TKx_App* App, int Width, int Height);
-
-void ForwardInternalTexts(TformConfig* Config);
-QString ForwardedText(const TformConfig* Config, const QString& Section, const QString& Key);
-void ForwardText(TformConfig* Config, const QString& Section, const QString& Key,
-                 const QString& Value);

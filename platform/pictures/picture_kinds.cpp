@@ -1,7 +1,10 @@
 #include "platform/pictures/picture_kinds.h"
 
+#include <memory>
 #include <mutex>
 
+#include "gif/gif_kind.h"
+#include "platform/clipboard_format.h"
 #include "platform/picture.h"
 #include "platform/pictures/bitmap_file.h"
 #include "platform/pictures/icon.h"
@@ -11,10 +14,13 @@
 void RegisterPictureKinds() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // Taken over from the platform's own registration (the latest wins) so that short files
-        // fail as invalid pictures.
+        RegisterGIFKind();
+        // Files load as TBitmapFile, so that short files fail as invalid pictures; a bitmap on
+        // the clipboard is a plain TBitmap.
         TPicture::RegisterFileFormat("bmp", "Bitmaps", "TBitmap",
                                      [] { return std::make_unique<TBitmapFile>(); });
+        TPicture::RegisterClipboardFormat(cfBitmap, "TBitmap",
+                                          [] { return std::make_unique<TBitmap>(); });
         auto jpeg = [] { return std::make_unique<TJPEGImage>(); };
         TPicture::RegisterFileFormat("jpg", "JPEG Image File", "TJPEGImage", jpeg);
         TPicture::RegisterFileFormat("jpeg", "JPEG Image File", "TJPEGImage", jpeg);

@@ -74,7 +74,7 @@ protected:
         SetDesignPreference(TPreference::AutoPlay, false);
         SetDesignPreference(TPreference::SizeToImage, false);
         SetDesignPreference(TPreference::AutoCenter, false);
-        window_ = std::make_unique<TformPelo>();
+        window_ = std::make_unique<TformPelo>(texts_);
         window_->show();
         window_->SetBackColor(clWhite);
         QApplication::processEvents();
@@ -130,6 +130,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    TTextStore texts_;
     std::unique_ptr<TformPelo> window_;
 };
 

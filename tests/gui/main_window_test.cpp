@@ -53,7 +53,7 @@ protected:
         SetDesignPreference(TPreference::AutoPlay, false);
         SetDesignPreference(TPreference::SizeToImage, false);
         SetDesignPreference(TPreference::AutoCenter, false);
-        window_ = std::make_unique<TformPelo>();
+        window_ = std::make_unique<TformPelo>(texts_);
         window_->show();
         QApplication::processEvents();
     }
@@ -97,6 +97,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    TTextStore texts_;
     std::unique_ptr<TformPelo> window_;
 };
 
@@ -520,7 +521,7 @@ TEST_F(MainWindowTest, StartUpNameOpensOrSaysWhyNot) {
         ClearLog();
         TTestFifo::TReleaser releaser(fifo, std::chrono::seconds(3));
         testing::internal::CaptureStderr();
-        window_ = std::make_unique<TformPelo>(QStringList{c.Argument});
+        window_ = std::make_unique<TformPelo>(texts_, QStringList{c.Argument});
         window_->show();
         QApplication::processEvents();
         const QString standardError =
@@ -943,7 +944,7 @@ TEST_F(MainWindowTest, AWindowSizedToALargePictureKeepsItsFrameInTheWorkArea) {
         SetDesignPreference(TPreference::AutoCenter, c.AutoCenter);
         if (c.AtStartUp) {
             // Fitted while being shown, before the frame is drawn around it.
-            window_ = std::make_unique<TformPelo>(QStringList{path});
+            window_ = std::make_unique<TformPelo>(texts_, QStringList{path});
             window_->show();
         } else {
             window_->OpenPicture(path);

@@ -7,15 +7,19 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "gif/gif_defaults.h"
 #include "picture_files.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/clipboard_format.h"
 #include "platform/exceptions.h"
 #include "platform/picture.h"
+#include "platform/pictures/bitmap_file.h"
 #include "platform/pictures/icon.h"
 #include "platform/pictures/jpeg_image.h"
 #include "platform/pictures/metafile.h"
 #include "platform/stream.h"
+#include "tests/support/gif_builder.h"
 
 namespace {
 
@@ -241,10 +245,70 @@ INSTANTIATE_TEST_SUITE_P(Texts, MetafileTextTest,
                                          "bell\x07 ring", "x]]>y"),
                          [](const auto& info) { return "Text" + std::to_string(info.index); });
 
-TEST(PictureRegistryTest, EveryKindIsRegisteredWhateverTheCase) {
-    for (const char* extension : {"jpg", "JPEG", "bmp", "Ico", "EMF", "wmf"})
-        EXPECT_TRUE(TPicture::SupportsExtension(extension)) << extension;
-    EXPECT_FALSE(TPicture::SupportsExtension("png"));
+// This program links neither the viewer nor anything that registers a kind by itself: what it
+// finds is what RegisterPictureKinds (called by its main) registers, GIF included.
+TEST(PictureRegistryTest, EveryKindIsRegisteredWithItsClassAndDescription) {
+    struct TRegisteredKind {
+        const char* Extension;
+        const char* ClassName; // empty: not a picture kind
+        const char* Description;
+    };
+    const TRegisteredKind kinds[] = {
+        {"gif", "TGIFImage", "GIF Image"},
+        {"GIF", "TGIFImage", "GIF Image"},
+        {"bmp", "TBitmap", "Bitmaps"},
+        {"jpg", "TJPEGImage", "JPEG Image File"},
+        {"JPEG", "TJPEGImage", "JPEG Image File"},
+        {"Ico", "TIcon", "Icons"},
+        {"EMF", "TMetafile", "Enhanced Metafiles"},
+        {".wmf", "TMetafile", "Metafiles"},
+        {"png", "", ""},
+        {"", "", ""},
+    };
+    for (const TRegisteredKind& kind : kinds) {
+        const bool registered = *kind.ClassName != 0;
+        EXPECT_EQ(TPicture::SupportsExtension(kind.Extension), registered) << kind.Extension;
+        EXPECT_EQ(TPicture::FileFormatClassName(kind.Extension), kind.ClassName) << kind.Extension;
+        EXPECT_EQ(TPicture::FileFormatDescription(kind.Extension), kind.Description)
+            << kind.Extension;
+        if (!registered)
+            continue;
+        const std::unique_ptr<TGraphic> graphic = TPicture::CreateGraphicOfClass(kind.ClassName);
+        ASSERT_NE(graphic, nullptr) << kind.ClassName;
+        EXPECT_EQ(graphic->ClassName(), kind.ClassName);
+    }
+    // Files of bitmaps load through the kind that refuses short files (see bad_input_test.cpp).
+    EXPECT_NE(dynamic_cast<TBitmapFile*>(TPicture::CreateGraphicOfClass("TBitmap").get()), nullptr);
+}
+
+TEST(PictureRegistryTest, GIFAndBitmapsComeFromTheClipboard) {
+    ASSERT_NE(GIFClipboardFormat, 0u);
+    EXPECT_EQ(GIFClipboardFormat, RegisterClipboardFormat("GIF Image"));
+    EXPECT_TRUE(TPicture::SupportsClipboardFormat(GIFClipboardFormat));
+    EXPECT_TRUE(TPicture::SupportsClipboardFormat(cfBitmap));
+    EXPECT_FALSE(TPicture::SupportsClipboardFormat(RegisterClipboardFormat("Other Kind")));
+
+    // A GIF handed in as the clipboard's block becomes a TGIFImage.
+    GifBuilder gif;
+    gif.Signature().Screen(3, 2).Descriptor(0, 0, 3, 2).ImageData(std::vector<uint8_t>(6, 1), 2);
+    TPicture picture;
+    picture.LoadFromClipboardFormat(GIFClipboardFormat, gif.Trailer().Bytes(), nullptr);
+    ASSERT_NE(picture.Graphic(), nullptr);
+    EXPECT_EQ(picture.Graphic()->ClassName(), "TGIFImage");
+    EXPECT_EQ(picture.Width(), 3);
+
+    // A bitmap from the clipboard is a plain TBitmap, not the file kind.
+    TBitmap bitmap(2, 1, pf24bit);
+    TClipboardFormat format = 0;
+    TClipboardData data;
+    TPaletteHandle palette;
+    bitmap.SaveToClipboardFormat(format, data, palette);
+    ASSERT_EQ(format, cfBitmap);
+    picture.LoadFromClipboardFormat(format, data, palette);
+    ASSERT_NE(picture.Graphic(), nullptr);
+    EXPECT_EQ(picture.Graphic()->ClassName(), "TBitmap");
+    EXPECT_EQ(dynamic_cast<TBitmapFile*>(picture.Graphic()), nullptr);
+    EXPECT_EQ(picture.Width(), 2);
 }
 
 TEST(PictureRegistryTest, AFailedLoadKeepsThePictureHeld) {

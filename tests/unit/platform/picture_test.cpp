@@ -10,7 +10,18 @@
 #include "platform/palette.h"
 #include "platform/screen.h"
 
+namespace {
+
+// The platform registers no kind of its own: these tests register the bitmap as a program would.
+void RegisterBitmapKind() {
+    TPicture::RegisterFileFormat("bmp", "Bitmaps", "TBitmap",
+                                 [] { return std::make_unique<TBitmap>(); });
+}
+
+} // namespace
+
 TEST(Picture, LoadsByLowerCaseExtensionAndRefusesUnknownOnes) {
+    RegisterBitmapKind();
     const auto path = std::filesystem::temp_directory_path() / "pelo_picture_test.BMP";
     TBitmap bitmap(3, 2, pf24bit);
     bitmap.Canvas().SetPixel(2, 1, RGBToColor(9, 8, 7));
@@ -43,11 +54,13 @@ TEST(Picture, AssignCopiesThePictureAndRegistryTakesNewKinds) {
     EXPECT_NE(picture.Graphic(), &bitmap);
     EXPECT_EQ(picture.Height(), 2);
 
+    RegisterBitmapKind();
     EXPECT_FALSE(TPicture::SupportsExtension("pelotest"));
     TPicture::RegisterFileFormat("PeloTest", "Test pictures", "TBitmap",
                                  [] { return std::make_unique<TBitmap>(); });
     EXPECT_TRUE(TPicture::SupportsExtension(".pelotest"));
     EXPECT_EQ(TPicture::FileFormatDescription("pelotest"), "Test pictures");
+    EXPECT_EQ(TPicture::FileFormatClassName("PELOTEST"), "TBitmap");
     EXPECT_TRUE(TPicture::SupportsExtension("bmp"));
 }
 

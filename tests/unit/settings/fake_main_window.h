@@ -3,12 +3,10 @@
 
 #include <array>
 
-#include <QHash>
 #include <QString>
 
 #include "settings/form_config.h"
 #include "settings/main_window_link.h"
-#include "settings/text_catalogue.h"
 
 class TFakeMainWindow : public TMainWindowLink {
 public:
@@ -42,29 +40,12 @@ public:
         FLanguageInternal = Internal;
     }
     void ApplyInternalTexts() override {
-        for (const TCatalogueEntry& entry : TextCatalogue())
-            SetText(QLatin1String(entry.Section), QLatin1String(entry.Key),
-                    QString::fromUtf8(entry.English));
         SetLanguage(9, QStringLiteral("Internal (English)"), true);
-    }
-    QString Text(const QString& Section, const QString& Key) const override {
-        const TCatalogueEntry* entry = FindCatalogueEntry(Section, Key);
-        if (entry != nullptr && entry->Owner == TTextOwner::Preferences && Form != nullptr)
-            return Form->Text(Section, Key);
-        return FTexts.value(Section.toLower() + u'/' + Key.toLower());
-    }
-    void SetText(const QString& Section, const QString& Key, const QString& Value) override {
-        const TCatalogueEntry* entry = FindCatalogueEntry(Section, Key);
-        if (entry != nullptr && entry->Owner == TTextOwner::Preferences && Form != nullptr)
-            Form->SetText(Section, Key, Value);
-        else
-            FTexts.insert(Section.toLower() + u'/' + Key.toLower(), Value);
     }
     QString CreditText() const override { return FCredit; }
     void SetCreditText(const QString& Text) override { FCredit = Text; }
     QString ApplicationTitle() const override { return QStringLiteral("Pelo"); }
 
-    TformConfig* Form = nullptr;
     TColor FBackColor = 0xF0F0F0;
     bool FComments = true;
     int FSpeed = 2;
@@ -78,6 +59,5 @@ public:
     int FLanguageId = 9;
     QString FLanguageName = QStringLiteral("Internal (English)");
     bool FLanguageInternal = true;
-    QHash<QString, QString> FTexts;
     QString FCredit;
 };

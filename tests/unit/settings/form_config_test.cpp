@@ -15,13 +15,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include "fake_main_window.h"
 #include "platform/atomic_file_writer.h"
 #include "platform/ini_file.h"
 #include "settings/form_config.h"
 #include "settings/kx_app.h"
-#include "settings/text_catalogue.h"
+#include "settings/text_store.h"
 #include "settings_fixture.h"
 #include "support/message_boxes.h"
 
@@ -46,8 +47,7 @@ protected:
     TformConfig& Form() {
         if (!FForm) {
             FApp = std::make_unique<TKx_App>();
-            FForm = std::make_unique<TformConfig>(FMain, *FApp, nullptr);
-            FMain.Form = FForm.get();
+            FForm = std::make_unique<TformConfig>(FMain, *FApp, FTexts, nullptr);
             FMain.ApplyInternalTexts();
         }
         return *FForm;
@@ -70,6 +70,7 @@ protected:
     }
 
     TFakeMainWindow FMain;
+    TTextStore FTexts;
     std::unique_ptr<TKx_App> FApp;
     std::unique_ptr<TformConfig> FForm;
 };
@@ -526,22 +527,37 @@ TEST_F(FormConfigTest, SettingsFileInAFolderWithWildcardCharactersCounts) {
     EXPECT_FALSE(Form().checkBoxLoop->isChecked());
 }
 
-TEST_F(FormConfigTest, TextsOfThePreferencesWindow) {
+TEST_F(FormConfigTest, TheWindowShowsTheStoresTextsAndFollowsEveryChange) {
     TformConfig& f = Form();
-    EXPECT_EQ(f.Text("Preferences", "GroupShow"), " Show ");
-    f.SetText("preferences", "groupshow", "   Anzeigen  ");
-    EXPECT_EQ(f.groupBoxShow->title(), " Anzeigen ");
-    f.SetText("Preferences", "Loop", "&Endlos");
-    EXPECT_EQ(f.checkBoxLoop->text(), "&Endlos");
-    EXPECT_EQ(f.Text("PREFERENCES", "LOOP"), "&Endlos");
-    f.SetText("Preferences", "Button_Save", "&Sichern");
-    EXPECT_EQ(f.buttonSave->text(), "&Sichern");
-    f.SetText("ContextMenu", "Command", "Mit %s anzeigen");
-    EXPECT_EQ(f.Text("ContextMenu", "Command"), "Mit %s anzeigen");
-    // Texts of the main window are not this window's.
-    f.SetText("Actions", "Config", "x");
-    EXPECT_EQ(f.Text("Actions", "Config"), "");
-    EXPECT_EQ(f.Text("Preferences", "NoSuchKey"), "");
+    struct Case {
+        const char* Section;
+        const char* Key;
+        const char* Value;
+        std::function<QString()> Shown;
+        const char* English; // shown before the change
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"preferences", "groupshow", "   Anzeigen  ", [&] { return f.groupBoxShow->title(); },
+         " Show ", " Anzeigen "},
+        {"Preferences", "GroupProgram", "Programm", [&] { return f.groupBoxProg->title(); },
+         " Program ", " Programm "},
+        {"Preferences", "Loop", "&Endlos", [&] { return f.checkBoxLoop->text(); }, "C&ontinuous",
+         "&Endlos"},
+        {"PREFERENCES", "BUTTON_SAVE", "&Sichern", [&] { return f.buttonSave->text(); }, "Sa&ve",
+         "&Sichern"},
+        {"LanguageFile", "ButtonHint", "Sprachdatei anlegen", [&] { return f.btnLng->toolTip(); },
+         "Create language file", "Sprachdatei anlegen"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.Shown(), QString::fromUtf8(c.English)) << c.Key;
+        FTexts.SetText(QLatin1String(c.Section), QLatin1String(c.Key), QString::fromUtf8(c.Value));
+        EXPECT_EQ(c.Shown(), QString::fromUtf8(c.Expected)) << c.Key;
+    }
+    // The built-in texts come back whole.
+    FTexts.SetInternalTexts();
+    for (const Case& c : cases)
+        EXPECT_EQ(c.Shown(), QString::fromUtf8(c.English)) << c.Key;
 }
 
 } // namespace

@@ -36,7 +36,7 @@ TEST_F(LanguageFiles, ShippedFilesChangeEveryCaptionTheyName) {
             }
         EXPECT_EQ(keys, static_cast<int>(TextCatalogue().size())) << shipped.Name;
 
-        Main.ApplyInternalTexts();
+        UseInternalTexts();
         ASSERT_TRUE(Manager->LoadLanguage(shipped.Id, false, false)) << Log.Text().toStdString();
         int changed = 0;
         for (const TCatalogueEntry& entry : TextCatalogue()) {
@@ -46,12 +46,12 @@ TEST_F(LanguageFiles, ShippedFilesChangeEveryCaptionTheyName) {
             QString expected = ini.ReadString(section, key, QString()).trimmed();
             if (key.startsWith(QLatin1String("Group")))
                 expected = u' ' + expected + u' ';
-            EXPECT_EQ(Main.Text(entry), expected) << shipped.Name << " " << entry.Key;
-            changed += Main.Text(entry) != QString::fromUtf8(entry.English);
+            EXPECT_EQ(Texts.Text(entry), expected) << shipped.Name << " " << entry.Key;
+            changed += Texts.Text(entry) != QString::fromUtf8(entry.English);
         }
         // Only the few words the languages share with English ("Gif", "100%", "?") stay.
         EXPECT_GT(changed, static_cast<int>(TextCatalogue().size()) - 8) << shipped.Name;
-        EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
+        EXPECT_EQ(Texts.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
                   QString::fromUtf8(shipped.OpenFile));
         EXPECT_EQ(CatalogueLanguage(), shipped.Catalogue);
         EXPECT_EQ(Main.FCredit, QStringLiteral("Varnholt 2026.12.15"));
@@ -88,7 +88,7 @@ TEST_F(LanguageFiles, TheFirstRunQuestionSaysWhatYesDoes) {
                           {0x000a, "«Abrir con»", "predeterminad"},
                           {0x0016, "«Abrir com»", "padrão"}};
     for (const Case& c : cases) {
-        Main.ApplyInternalTexts();
+        UseInternalTexts();
         if (c.Id != 0) {
             const QString name = TLanguageManager::LanguageFileBaseName(c.Id);
             QFile::remove(PathOf(name));
@@ -98,9 +98,9 @@ TEST_F(LanguageFiles, TheFirstRunQuestionSaysWhatYesDoes) {
         }
         const QString title = QStringLiteral("Pelo");
         const QString question = FormatOrUnformatted(
-            Main.Text(QStringLiteral("ContextMenu"), QStringLiteral("Ask")), {title});
+            Texts.Text(QStringLiteral("ContextMenu"), QStringLiteral("Ask")), {title});
         const QString caption = FormatOrUnformatted(
-            Main.Text(QStringLiteral("ContextMenu"), QStringLiteral("Command")), {title});
+            Texts.Text(QStringLiteral("ContextMenu"), QStringLiteral("Command")), {title});
         EXPECT_TRUE(question.contains(caption)) << question.toStdString();
         EXPECT_TRUE(question.contains(QString::fromUtf8(c.OpenWith))) << question.toStdString();
         EXPECT_FALSE(question.contains(QString::fromUtf8(c.Default), Qt::CaseInsensitive))
@@ -115,20 +115,20 @@ TEST_F(LanguageFiles, MissingKeysKeepThePreviousLanguage) {
     WriteFile(QStringLiteral("Pelo_000407.lng"),
               "[Zoom]\nzoomToWidth=  An die &Breite anpassen  \n[Error]\nSeverity2=\n");
     ASSERT_TRUE(Manager->LoadLanguage(0x0407, true, false));
-    EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
+    EXPECT_EQ(Texts.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
               QStringLiteral("Abrir"));
-    EXPECT_EQ(Main.Text(QStringLiteral("Zoom"), QStringLiteral("zoomToWidth")),
+    EXPECT_EQ(Texts.Text(QStringLiteral("Zoom"), QStringLiteral("zoomToWidth")),
               QStringLiteral("An die &Breite anpassen"));
-    EXPECT_EQ(Main.Text(QStringLiteral("Error"), QStringLiteral("Severity2")), QString());
+    EXPECT_EQ(Texts.Text(QStringLiteral("Error"), QStringLiteral("Severity2")), QString());
     EXPECT_EQ(Main.FCredit, QString()); // no "Credits": no credit line
     EXPECT_EQ(CatalogueLanguage(), clEnglish);
     // Loading the same file again reads nothing, unless forced.
-    Main.SetText(QStringLiteral("Zoom"), QStringLiteral("zoomToWidth"), QStringLiteral("x"));
+    Texts.SetText(QStringLiteral("Zoom"), QStringLiteral("zoomToWidth"), QStringLiteral("x"));
     ASSERT_TRUE(Manager->LoadLanguage(0x0407, true, false));
-    EXPECT_EQ(Main.Text(QStringLiteral("Zoom"), QStringLiteral("zoomToWidth")),
+    EXPECT_EQ(Texts.Text(QStringLiteral("Zoom"), QStringLiteral("zoomToWidth")),
               QStringLiteral("x"));
     ASSERT_TRUE(Manager->LoadLanguage(0x0407, true, true));
-    EXPECT_EQ(Main.Text(QStringLiteral("Zoom"), QStringLiteral("zoomToWidth")),
+    EXPECT_EQ(Texts.Text(QStringLiteral("Zoom"), QStringLiteral("zoomToWidth")),
               QStringLiteral("An die &Breite anpassen"));
 }
 
@@ -140,7 +140,8 @@ TEST_F(LanguageFiles, BadFilesLoadWhatTheyCan) {
         byte = static_cast<char>(random.bounded(256));
     WriteFile(QStringLiteral("Pelo_000407.lng"), garbage);
     EXPECT_TRUE(Manager->LoadLanguage(0x0407, false, true));
-    EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("Stop")), QStringLiteral("Stop"));
+    EXPECT_EQ(Texts.Text(QStringLiteral("Actions"), QStringLiteral("Stop")),
+              QStringLiteral("Stop"));
 
     QByteArray odd = "[Unknown]\nStop=no\n[Actions]\nNotAKey=1\nStop=  Halt  \nStart=" +
                      QByteArray(100000, 'S') + "\nPause=&&&\nAbout=a&\n[Preferences]\n" +
@@ -148,12 +149,14 @@ TEST_F(LanguageFiles, BadFilesLoadWhatTheyCan) {
     odd += garbage.left(1000);
     WriteFile(QStringLiteral("Pelo_000409.lng"), odd);
     EXPECT_TRUE(Manager->LoadLanguage(0x0409, false, true));
-    EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("Stop")), QStringLiteral("Halt"));
-    EXPECT_LE(Main.Text(QStringLiteral("Actions"), QStringLiteral("Start")).size(),
+    EXPECT_EQ(Texts.Text(QStringLiteral("Actions"), QStringLiteral("Stop")),
+              QStringLiteral("Halt"));
+    EXPECT_LE(Texts.Text(QStringLiteral("Actions"), QStringLiteral("Start")).size(),
               TIniFile::MaxStringLength);
-    EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("Pause")), QStringLiteral("&&&"));
-    EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("About")), QStringLiteral("a&"));
-    EXPECT_EQ(Main.Text(QStringLiteral("Preferences"), QStringLiteral("GroupShow")),
+    EXPECT_EQ(Texts.Text(QStringLiteral("Actions"), QStringLiteral("Pause")),
+              QStringLiteral("&&&"));
+    EXPECT_EQ(Texts.Text(QStringLiteral("Actions"), QStringLiteral("About")), QStringLiteral("a&"));
+    EXPECT_EQ(Texts.Text(QStringLiteral("Preferences"), QStringLiteral("GroupShow")),
               QStringLiteral(" & "));
     EXPECT_TRUE(Log.Lines().isEmpty()) << Log.Text().toStdString();
 
@@ -164,7 +167,8 @@ TEST_F(LanguageFiles, BadFilesLoadWhatTheyCan) {
     EXPECT_TRUE(Log.Lines().isEmpty());
     EXPECT_FALSE(Manager->LoadLanguage(0x0410, false, false));
     EXPECT_TRUE(Log.Text().contains(QStringLiteral("The data is invalid")));
-    EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("Stop")), QStringLiteral("Halt"));
+    EXPECT_EQ(Texts.Text(QStringLiteral("Actions"), QStringLiteral("Stop")),
+              QStringLiteral("Halt"));
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWidget>
@@ -15,6 +14,7 @@
 #include "settings/language_manager.h"
 #include "settings/main_window_link.h"
 #include "settings/text_catalogue.h"
+#include "settings/text_store.h"
 #include "support/link_label.h"
 #include "support/message_catalogue.h"
 #include "tests/unit/support/unattended_log.h"
@@ -49,32 +49,18 @@ public:
         FInternal = Internal;
     }
     void ApplyInternalTexts() override {
-        for (const TCatalogueEntry& entry : TextCatalogue())
-            SetText(QLatin1String(entry.Section), QLatin1String(entry.Key),
-                    QString::fromUtf8(entry.English));
         SetLanguage(9, QStringLiteral("Internal (English)"), true);
         SelectCatalogue(clEnglish);
         FCredit = QStringLiteral("Pelo © Varnholt - www.varnholt.example");
-    }
-    QString Text(const QString& Section, const QString& Key) const override {
-        return FTexts.value(Section.toLower() + u'/' + Key.toLower());
-    }
-    void SetText(const QString& Section, const QString& Key, const QString& Value) override {
-        FTexts.insert(Section.toLower() + u'/' + Key.toLower(), Value);
     }
     QString CreditText() const override { return FCredit; }
     void SetCreditText(const QString& Text) override { FCredit = Text; }
     QString ApplicationTitle() const override { return QStringLiteral("Pelo"); }
 
-    QString Text(const TCatalogueEntry& Entry) const {
-        return Text(QLatin1String(Entry.Section), QLatin1String(Entry.Key));
-    }
-
     int FId = 9;
     QString FName;
     bool FInternal = true;
     QString FCredit;
-    QHash<QString, QString> FTexts;
 };
 
 class LanguageFixture : public testing::Test {
@@ -84,7 +70,7 @@ protected:
         Button = new QToolButton(&Window);
         Link = new TKX_LinkLabel(&Window);
         Link->resize(200, 20);
-        Manager = std::make_unique<TLanguageManager>(Main, Combo, Button, Link, &Window);
+        Manager = std::make_unique<TLanguageManager>(Main, Texts, Combo, Button, Link, &Window);
         Manager->SetLanguageFolders({Dir.path()});
         Manager->OnOpenEditor = [this](const QString& Path) {
             Edited += Path;
@@ -94,6 +80,20 @@ protected:
     }
 
     QString PathOf(const QString& Name) const { return Dir.filePath(Name); }
+
+    // The built-in texts, as choosing "Internal (English)" gives them.
+    void UseInternalTexts() {
+        Texts.SetInternalTexts();
+        Main.ApplyInternalTexts();
+    }
+
+    // Every text of the store, in catalogue order.
+    QStringList AllTexts() const {
+        QStringList texts;
+        for (const TCatalogueEntry& entry : TextCatalogue())
+            texts += Texts.Text(entry);
+        return texts;
+    }
 
     void WriteFile(const QString& Name, const QByteArray& Content) {
         QFile file(PathOf(Name));
@@ -117,6 +117,7 @@ protected:
     QTemporaryDir Dir;
     TUnattendedLog Log;
     TTextWindow Main;
+    TTextStore Texts;
     QWidget Window;
     QComboBox* Combo = nullptr;
     QToolButton* Button = nullptr;

@@ -72,9 +72,9 @@ TEST_F(LanguageManager, CreatedFileLoadsBackTheTextsItWasMadeFrom) {
         QString text = QStringLiteral("T-%1-%2 &x").arg(entry.Section, entry.Key);
         if (QLatin1String(entry.Key).startsWith(QLatin1String("Group")))
             text = u' ' + text + u' ';
-        Main.SetText(QLatin1String(entry.Section), QLatin1String(entry.Key), text);
+        Texts.SetText(QLatin1String(entry.Section), QLatin1String(entry.Key), text);
     }
-    const QHash<QString, QString> shown = Main.FTexts;
+    const QStringList shown = AllTexts();
     Main.SetLanguage(0x0410, QStringLiteral("Italian (Italy)"), false);
 
     Manager->CreateLanguageFile(Manager->LanguageIndexOf(0x0407));
@@ -102,9 +102,9 @@ TEST_F(LanguageManager, CreatedFileLoadsBackTheTextsItWasMadeFrom) {
     EXPECT_TRUE(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Credits"), QString())
                     .endsWith(QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"))));
 
-    Main.ApplyInternalTexts();
+    UseInternalTexts();
     ASSERT_TRUE(Manager->LoadLanguage(0x0407, true, true));
-    EXPECT_EQ(Main.FTexts, shown);
+    EXPECT_EQ(AllTexts(), shown);
 
     // A second creation of the same language only refreshes the list.
     Edited.clear();
@@ -131,7 +131,7 @@ TEST_F(LanguageManager, MissingOrUnknownLanguagesAreReported) {
     WriteFile(QStringLiteral("Pelo_00beef.lng"), "[Actions]\nOpenFile=x\n");
     EXPECT_FALSE(Manager->LoadLanguage(0xbeef, false, false));
     EXPECT_TRUE(Log.Text().contains(QStringLiteral("The parameter is incorrect: 00beef")));
-    EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
+    EXPECT_EQ(Texts.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
               QStringLiteral("Open"));
 
     const int before = static_cast<int>(Log.Lines().size());
@@ -159,14 +159,14 @@ TEST_F(LanguageManager, StartLanguageChoice) {
     EXPECT_EQ(Log.Lines().size(), before);
     EXPECT_FALSE(Main.FInternal);
     EXPECT_EQ(Main.FId, 0x000a);
-    EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
+    EXPECT_EQ(Texts.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
               QStringLiteral("Abrir"));
     EXPECT_EQ(CatalogueLanguage(), clSpanish);
     EXPECT_EQ(Combo->currentText(), Main.FName);
 
     Manager->ChooseStartLanguage(0x000a, true, true);
     EXPECT_TRUE(Main.FInternal);
-    EXPECT_EQ(Main.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
+    EXPECT_EQ(Texts.Text(QStringLiteral("Actions"), QStringLiteral("OpenFile")),
               QStringLiteral("Open"));
 }
 
@@ -269,7 +269,7 @@ TEST_F(LanguageManager, EditingWithNoApplicationForTheFileShowsTheNoApplicationB
     WriteFile(QStringLiteral("Pelo_000407.lng"), "[Main]\n");
     const QString file = PathOf(QStringLiteral("Pelo_000407.lng"));
     // The opening itself, as the program does it, not the fixture's stand-in.
-    TLanguageManager manager(Main, Combo, Button, Link, &Window);
+    TLanguageManager manager(Main, Texts, Combo, Button, Link, &Window);
     TUrlOpener opener;
     struct Case {
         const char* Name;

@@ -4,10 +4,14 @@
 
 #include <QApplication>
 
+#include "platform/pictures/picture_kinds.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
+    // The open dialog's preview loads pictures by their extension, as the viewer does.
+    RegisterPictureKinds();
     return RUN_ALL_TESTS();
 }
