@@ -659,7 +659,7 @@ TEST_F(MainWindowTest, ACommandShowsCheckedWhileItsDialogIsOpen) {
 
 TEST_F(MainWindowTest, TheWindowDrawsWithItsOwnFlagsAndLeavesTheLibraryDefaults) {
     const TGIFDrawFlags before = DefaultDrawFlags;
-    TformPelo another;
+    TformPelo another(texts_);
     EXPECT_EQ(DefaultDrawFlags, before);
     window_->OpenPicture(Write(QStringLiteral("anim.gif"), MakeGif(2, 1, {{0, 0, 1}, {1, 0, 2}})));
     ASSERT_EQ(window_->Kind(), pkAnimatedGif);

@@ -13,6 +13,7 @@
 
 #include "gif/gif_defaults.h"
 #include "gif/gif_image.h"
+#include "gif/gif_kind.h"
 #include "gif/scoped_value.h"
 #include "platform/picture.h"
 #include "tests/support/gif_builder.h"
@@ -20,6 +21,7 @@
 namespace {
 
 TEST(GifPrefetch, TheImageIsTakenWithTheSettingsOfTheLoad) {
+    RegisterGIFKind();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const std::string path = folder.filePath("four.gif").toStdString();
