@@ -16,10 +16,10 @@ bool IsGroupCaption(const TCatalogueEntry& Entry) {
 }
 
 std::vector<QString> InternalTexts() {
-    std::vector<QString> Texts;
-    for (const TCatalogueEntry& Entry : TextCatalogue())
-        Texts.push_back(QString::fromUtf8(Entry.English));
-    return Texts;
+    std::vector<QString> texts;
+    for (const TCatalogueEntry& entry : TextCatalogue())
+        texts.push_back(QString::fromUtf8(entry.English));
+    return texts;
 }
 
 } // namespace
@@ -33,8 +33,8 @@ QString TTextStore::Normalized(const TCatalogueEntry& Entry, const QString& Valu
 }
 
 QString TTextStore::Text(const QString& Section, const QString& Key) const {
-    const TCatalogueEntry* Entry = FindCatalogueEntry(Section, Key);
-    return Entry != nullptr ? Text(*Entry) : QString();
+    const TCatalogueEntry* entry = FindCatalogueEntry(Section, Key);
+    return entry != nullptr ? Text(*entry) : QString();
 }
 
 QString TTextStore::Text(const TCatalogueEntry& Entry) const {
@@ -42,22 +42,22 @@ QString TTextStore::Text(const TCatalogueEntry& Entry) const {
 }
 
 void TTextStore::SetText(const QString& Section, const QString& Key, const QString& Value) {
-    const TCatalogueEntry* Entry = FindCatalogueEntry(Section, Key);
-    if (Entry == nullptr)
+    const TCatalogueEntry* entry = FindCatalogueEntry(Section, Key);
+    if (entry == nullptr)
         return;
-    QString& Text = FTexts[IndexOf(*Entry)];
-    const QString New = Normalized(*Entry, Value);
-    if (Text == New)
+    QString& text = FTexts[IndexOf(*entry)];
+    const QString normalized = Normalized(*entry, Value);
+    if (text == normalized)
         return;
-    Text = New;
+    text = normalized;
     emit Changed();
 }
 
 void TTextStore::SetTexts(std::vector<QString> Texts) {
-    const auto Catalogue = TextCatalogue();
-    Texts.resize(Catalogue.size());
-    for (std::size_t I = 0; I < Catalogue.size(); ++I)
-        Texts[I] = Normalized(Catalogue[I], Texts[I]);
+    const auto catalogue = TextCatalogue();
+    Texts.resize(catalogue.size());
+    for (std::size_t i = 0; i < catalogue.size(); ++i)
+        Texts[i] = Normalized(catalogue[i], Texts[i]);
     if (Texts == FTexts)
         return;
     FTexts = std::move(Texts);

@@ -9,7 +9,7 @@
 // index), "%-10s", "%.3s", "%5.2f", "%ld". "%%" is a percent sign, and a "%" that starts no
 // placeholder (as in "100%") is text: neither is listed.
 inline QStringList PrintfPlaceholders(const QString& Text) {
-    static const QString Conversions = QStringLiteral("diuoxXfFeEgGaAcspn");
+    static const QString conversions = QStringLiteral("diuoxXfFeEgGaAcspn");
     QStringList found;
     const qsizetype length = Text.size();
     for (qsizetype at = 0; at < length; ++at) {
@@ -40,7 +40,7 @@ inline QStringList PrintfPlaceholders(const QString& Text) {
         }
         while (end < length && QStringLiteral("hlLqjzt").contains(Text[end]))
             ++end;
-        if (end < length && Conversions.contains(Text[end])) {
+        if (end < length && conversions.contains(Text[end])) {
             found += Text.mid(at, end - at + 1);
             at = end;
         }

@@ -88,12 +88,12 @@ inline TWrittenImage Describe(TGIFImage& Image) {
 }
 
 inline std::string Bytes(const TBlockBytes& Block) {
-    static const char Digits[] = "0123456789abcdef";
+    static const char digits[] = "0123456789abcdef";
     std::string text;
     for (const uint8_t byte : Block) {
         text += text.empty() ? "" : " ";
-        text += Digits[byte >> 4];
-        text += Digits[byte & 15];
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
     }
     return text;
 }

@@ -18,8 +18,8 @@ protected:
 };
 
 TEST_F(TextStore, StartsWithTheBuiltInEnglishOfEveryEntry) {
-    for (const TCatalogueEntry& Entry : TextCatalogue())
-        EXPECT_EQ(Texts.Text(Entry), QString::fromUtf8(Entry.English)) << Entry.Key;
+    for (const TCatalogueEntry& entry : TextCatalogue())
+        EXPECT_EQ(Texts.Text(entry), QString::fromUtf8(entry.English)) << entry.Key;
 }
 
 TEST_F(TextStore, FindsEntriesWhateverTheCaseAndIgnoresOthers) {
@@ -28,7 +28,7 @@ TEST_F(TextStore, FindsEntriesWhateverTheCaseAndIgnoresOthers) {
         const char* Key;
         const char* Expected;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"Actions", "OpenFile", "Open"},
         {"ACTIONS", "openfile", "Open"},
         {"preferences", "button_ok", "Ok"},
@@ -36,10 +36,10 @@ TEST_F(TextStore, FindsEntriesWhateverTheCaseAndIgnoresOthers) {
         {"Actions", "NoSuchKey", ""}, // nor anything the catalogue does not list
         {"NoSuchSection", "OpenFile", ""},
     };
-    for (const Case& C : Cases)
-        EXPECT_EQ(Texts.Text(QLatin1String(C.Section), QLatin1String(C.Key)),
-                  QLatin1String(C.Expected))
-            << C.Section << "/" << C.Key;
+    for (const Case& c : cases)
+        EXPECT_EQ(Texts.Text(QLatin1String(c.Section), QLatin1String(c.Key)),
+                  QLatin1String(c.Expected))
+            << c.Section << "/" << c.Key;
 
     Texts.SetText(QStringLiteral("Actions"), QStringLiteral("NoSuchKey"), QStringLiteral("x"));
     Texts.SetText(QStringLiteral("Main"), QStringLiteral("Credits"), QStringLiteral("x"));
@@ -54,18 +54,18 @@ TEST_F(TextStore, GroupCaptionsKeepOneBlankEachSide) {
         const char* Value;
         const char* Stored;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"GroupShow", "   Anzeigen  ", " Anzeigen "},
         {"GroupShow", "Anzeigen", " Anzeigen "},
         {"GroupShow", "", "  "},
         {"Loop", "  &Endlos ", "  &Endlos "}, // only group captions
     };
-    for (const Case& C : Cases) {
-        Texts.SetText(QStringLiteral("Preferences"), QLatin1String(C.Key),
-                      QString::fromUtf8(C.Value));
-        EXPECT_EQ(Texts.Text(QStringLiteral("Preferences"), QLatin1String(C.Key)),
-                  QString::fromUtf8(C.Stored))
-            << C.Key << " '" << C.Value << "'";
+    for (const Case& c : cases) {
+        Texts.SetText(QStringLiteral("Preferences"), QLatin1String(c.Key),
+                      QString::fromUtf8(c.Value));
+        EXPECT_EQ(Texts.Text(QStringLiteral("Preferences"), QLatin1String(c.Key)),
+                  QString::fromUtf8(c.Stored))
+            << c.Key << " '" << c.Value << "'";
     }
 }
 
@@ -76,22 +76,22 @@ TEST_F(TextStore, ChangedOncePerChangeAndNeverForTheSameTexts) {
     EXPECT_EQ(Changes, 1);
 
     // A whole language at once: one signal.
-    std::vector<QString> Language;
-    for (const TCatalogueEntry& Entry : TextCatalogue())
-        Language.push_back(QStringLiteral("L-") + QLatin1String(Entry.Key));
-    Texts.SetTexts(Language);
+    std::vector<QString> language;
+    for (const TCatalogueEntry& entry : TextCatalogue())
+        language.push_back(QStringLiteral("L-") + QLatin1String(entry.Key));
+    Texts.SetTexts(language);
     EXPECT_EQ(Changes, 2);
     EXPECT_EQ(Texts.Text(QStringLiteral("Zoom"), QStringLiteral("zoom100")),
               QStringLiteral("L-zoom100"));
     EXPECT_EQ(Texts.Text(QStringLiteral("Preferences"), QStringLiteral("GroupShow")),
               QStringLiteral(" L-GroupShow "));
-    Texts.SetTexts(Language);
+    Texts.SetTexts(language);
     EXPECT_EQ(Changes, 2);
 
     Texts.SetInternalTexts();
     EXPECT_EQ(Changes, 3);
-    for (const TCatalogueEntry& Entry : TextCatalogue())
-        EXPECT_EQ(Texts.Text(Entry), QString::fromUtf8(Entry.English)) << Entry.Key;
+    for (const TCatalogueEntry& entry : TextCatalogue())
+        EXPECT_EQ(Texts.Text(entry), QString::fromUtf8(entry.English)) << entry.Key;
     Texts.SetInternalTexts();
     EXPECT_EQ(Changes, 3);
 }
