@@ -57,7 +57,7 @@ TGIFExtension::TGIFExtension(TGIFSubImage& Frame)
 
 TGIFExtension::~TGIFExtension() {
     // Ownership is already ours when we are destroyed from the list; otherwise drop the list's.
-    ownerFrame_.FrameExtensions().ExtractItem(this).release();
+    static_cast<void>(ownerFrame_.FrameExtensions().ExtractItem(this).release());
 }
 
 const TGIFExtensionClass* TGIFExtension::ResolveSelf(const TGIFExtensionClass& Self, TStream&) {

@@ -82,7 +82,7 @@ QImage ImageOverRows(std::shared_ptr<uint8_t[]> Rows, int Width, int Height) {
         [](void* Holder) { delete static_cast<THolder*>(Holder); }, holder.get());
     if (image.isNull())
         throw EOutOfResources("Out of system resources");
-    holder.release(); // the image's now: freed with its last copy
+    static_cast<void>(holder.release()); // the image's now: freed with its last copy
     return image;
 }
 

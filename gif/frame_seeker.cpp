@@ -80,7 +80,7 @@ TGIFFrameSeeker::TGIFFrameSeeker(TGIFImage& Image, TGIFDrawFlags Flags, TColor B
     if (width_ <= 0 || height_ <= 0)
         playableCount_ = 0; // nothing a painter could paint on
     if (playableCount_ > 0)
-        keyframes_.resize(static_cast<size_t>((playableCount_ - 1) / interval_ + 1));
+        keyframes_.resize(static_cast<size_t>((playableCount_ - 1) / interval_) + 1);
 
     target_ = std::make_unique<TBitmap>();
     try {

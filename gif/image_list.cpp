@@ -26,7 +26,8 @@ bool ReadBlockStart(TStream& Stream, uint8_t& Byte) {
 uint8_t Percent(int64_t Done, int64_t Total) {
     if (Total <= 0)
         return 0;
-    return static_cast<uint8_t>(std::lround(static_cast<double>(Done) * 100.0 / Total));
+    return static_cast<uint8_t>(
+        std::lround(static_cast<double>(Done) * 100.0 / static_cast<double>(Total)));
 }
 
 } // namespace

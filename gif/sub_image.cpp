@@ -44,7 +44,7 @@ TGIFSubImage::TGIFSubImage(TGIFImage* OwnerImage)
 
 TGIFSubImage::~TGIFSubImage() {
     if (TGIFImage* image = OwnerImage())
-        image->FrameList().ExtractItem(this).release();
+        static_cast<void>(image->FrameList().ExtractItem(this).release());
     // A quiet reset: going through SetFrameBounds here could report warnings (and a warning
     // handler may raise) from a destructor.
     extensions_.ClearItems();

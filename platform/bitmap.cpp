@@ -109,7 +109,7 @@ void TBitmap::SetSize(int Width, int Height) {
     Allocate(Width, Height, pixelFormat_);
     if (!old.isNull() && !image_.isNull()) {
         const int rows = std::min(old.height(), image_.height());
-        const int bytes = std::min(old.bytesPerLine(), image_.bytesPerLine());
+        const int bytes = static_cast<int>(std::min(old.bytesPerLine(), image_.bytesPerLine()));
         for (int y = 0; y < rows; ++y)
             std::memcpy(image_.scanLine(y), old.constScanLine(y), static_cast<size_t>(bytes));
     }

@@ -20,8 +20,8 @@ TPaletteHandle CreateLogicalPalette(std::span<const TPaletteEntry> Entries) {
     if (Entries.empty())
         return nullptr;
     const size_t count = std::min<size_t>(Entries.size(), TLogicalPalette::MaxEntries);
-    return std::make_shared<const TLogicalPalette>(
-        std::vector<TPaletteEntry>(Entries.begin(), Entries.begin() + count));
+    return std::make_shared<const TLogicalPalette>(std::vector<TPaletteEntry>(
+        Entries.begin(), Entries.begin() + static_cast<std::ptrdiff_t>(count)));
 }
 
 TPaletteHandle CreatePaletteFromColors(const QList<QRgb>& Colors, uint8_t Flags) {

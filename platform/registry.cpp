@@ -154,7 +154,7 @@ std::unique_ptr<TRegistry> CreateFileTypeRegistry() {
 void SplitCommandLine(const QString& Line, QString& Program, QString& Parameters) {
     Program.clear();
     Parameters.clear();
-    const QString text = Line;
+    const QString& text = Line;
     if (text.isEmpty())
         return;
     // "/" is this system's folder delimiter, so it cannot begin the parameters as it does

@@ -40,7 +40,7 @@ QString WithTrailingSlash(const QString& Folder) {
 
 // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
 QString ConfigHome() {
-    const QString env = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QString env = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!env.isEmpty() && QDir::isAbsolutePath(env))
         return env;
     return QDir::homePath() + QStringLiteral("/.config");

@@ -109,7 +109,7 @@ QString TLanguageManager::LanguageFileBaseName(int Id) {
 QString TLanguageManager::LanguageFileName(int Id) const {
     const QString base = LanguageFileBaseName(Id);
     for (const QString& folder : FFolders) {
-        const QString candidate = QDir(folder).filePath(base);
+        QString candidate = QDir(folder).filePath(base);
         if (IsExistingFile(candidate))
             return candidate;
     }

@@ -150,7 +150,7 @@ QString SearchProgramFile(const QString& Name, const QStringList& Extensions) {
     if (Extensions.isEmpty())
         return SearchAlongPath(Name);
     for (const QString& extension : Extensions) {
-        const QString found = SearchAlongPath(Name + extension);
+        QString found = SearchAlongPath(Name + extension);
         if (!found.isEmpty())
             return found;
     }

@@ -58,7 +58,7 @@ void TKX_LinkLabel::SetHot(bool Value) {
 }
 
 int TKX_LinkLabel::TextFlags() const {
-    int flags = QStyle::visualAlignment(layoutDirection(), alignment());
+    int flags = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment()));
     if (wordWrap())
         flags |= Qt::TextWordWrap;
     if (FShowAccelChar)
@@ -68,7 +68,7 @@ int TKX_LinkLabel::TextFlags() const {
 
 QString TKX_LinkLabel::MeasuredText() const {
     // An empty label keeps the height of a line.
-    const QString shown = text();
+    QString shown = text();
     if (shown.isEmpty() || (FShowAccelChar && shown == QLatin1String("&")))
         return QStringLiteral(" ");
     return shown;

@@ -115,10 +115,10 @@ QString SystemMessage(int Code) {
 QString SystemErrorText(int Code) {
     if (Code == -1)
         Code = LastSystemError();
-    const QString message = MessageOf(Code);
+    QString message = MessageOf(Code);
     if (Code == 0)
         return message;
-    const QString number =
+    QString number =
         QStringLiteral("[0x%1]").arg(static_cast<uint32_t>(Code), 4, 16, QLatin1Char('0'));
     if (IsBlank(message))
         return number;

@@ -27,7 +27,7 @@ QString Wrapped(const QString& Text, qsizetype Width = 79) {
 
 } // namespace
 
-TCommandLine::TCommandLine(QString Command, QString Files, QString Description)
+TCommandLine::TCommandLine(QString Command, QString Files, const QString& Description)
     : command_(std::move(Command)), files_(std::move(Files)) {
     parser_.setApplicationDescription(Wrapped(Description));
     parser_.addHelpOption();

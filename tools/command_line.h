@@ -14,7 +14,7 @@ class TCommandLine {
 public:
     // Command: the command's name ("render"); Files: the file arguments as they stand in the
     // usage line ("FILE OUT.png"); Description: the first paragraph of the help.
-    TCommandLine(QString Command, QString Files, QString Description);
+    TCommandLine(QString Command, QString Files, const QString& Description);
 
     QCommandLineParser& Parser() { return parser_; }
     // Adds a file argument to the help; the arguments are taken in the order they are added.

@@ -34,7 +34,7 @@ int SpeedPercent(int Index) {
 }
 
 QString HintWithShortCut(const QAction& Action) {
-    const QString text = StripAccel(Action.text()).trimmed();
+    QString text = StripAccel(Action.text()).trimmed();
     if (Action.shortcut().isEmpty())
         return text;
     return QStringLiteral("%1 (%2)").arg(text,

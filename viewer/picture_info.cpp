@@ -43,8 +43,7 @@ QString InformationText(const QString& KindName, int Width, int Height, std::opt
 
 QString CommentText(const std::string& Bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text =
-        utf8.decode(QByteArrayView(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
+    QString text = utf8.decode(QByteArrayView(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
     if (!utf8.hasError())
         return text;
     return QString::fromLatin1(Bytes.data(), static_cast<qsizetype>(Bytes.size()));

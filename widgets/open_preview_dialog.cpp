@@ -146,7 +146,7 @@ QStringList TOpenPreviewDialog::NameFiltersFrom(const QString& Filter) {
         QString description = parts[i].trimmed();
         // Qt reads the patterns from the last parentheses: they replace the ones shown.
         if (description.endsWith(QLatin1Char(')'))) {
-            const int open = description.lastIndexOf(QLatin1Char('('));
+            const qsizetype open = description.lastIndexOf(QLatin1Char('('));
             if (open > 0)
                 description = description.left(open).trimmed();
         }

@@ -29,11 +29,11 @@ QString ElidePath(const QString& Path, const QFontMetrics& Metrics, int Width) {
         while (!rest.isEmpty()) {
             const qsizetype cut = rest.indexOf(QLatin1Char('/'), 1);
             rest = cut < 0 ? QString() : rest.mid(cut);
-            const QString candidate = root + Ellipsis + rest + name;
+            QString candidate = root + Ellipsis + rest + name;
             if (TextWidth(Metrics, candidate) <= Width)
                 return candidate;
         }
-        const QString candidate = Ellipsis + name;
+        QString candidate = Ellipsis + name;
         if (TextWidth(Metrics, candidate) <= Width)
             return candidate;
     }

@@ -68,7 +68,8 @@ void TStatusPanels::paintEvent(QPaintEvent*) {
         }
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(rect.adjusted(3, 0, -3, 0),
-                         panel.Alignment | Qt::AlignVCenter | Qt::TextSingleLine, panel.Text);
+                         static_cast<int>(panel.Alignment | Qt::AlignVCenter | Qt::TextSingleLine),
+                         panel.Text);
     }
 }
 

@@ -144,7 +144,7 @@ uint8_t* TDIBReader::RowAddress(int Row) {
     if (PixelFormat() != pf4bit)
         return row;
     const int width = Bitmap().Width();
-    packed_.assign(static_cast<size_t>((width + 7) / 8 * 4), 0);
+    packed_.assign(static_cast<size_t>((width + 7) / 8) * 4, 0);
     for (int x = 0; x < width; ++x)
         packed_[static_cast<size_t>(x >> 1)] |=
             (x & 1) ? (row[x] & 0x0F) : static_cast<uint8_t>(row[x] << 4);
