@@ -1,7 +1,7 @@
 // TPicture: a holder of one picture of any kind. It loads a file by its extension through the
 // list of picture formats, forwards the picture's change and progress notifications, and copies
 // pictures. The list starts empty: the program registers every kind, the bitmap too, in one place
-// (platform/pictures/picture_kinds.h).
+// (viewer/picture_kinds.h).
 #pragma once
 
 #include <functional>

@@ -13,7 +13,7 @@
 #include "platform/main_thread.h"
 #include "platform/picture.h"
 #include "platform/picture_prefetch.h"
-#include "platform/pictures/picture_kinds.h"
+#include "viewer/picture_kinds.h"
 #include "settings/form_config.h"
 #include "settings/kx_app.h"
 #include "support/message_boxes.h"

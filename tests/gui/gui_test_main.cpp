@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "platform/main_thread.h"
-#include "platform/pictures/picture_kinds.h"
+#include "viewer/picture_kinds.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

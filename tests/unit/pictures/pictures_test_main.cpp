@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 
 #include "platform/pictures/metafile_converter.h"
-#include "platform/pictures/picture_kinds.h"
+#include "viewer/picture_kinds.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

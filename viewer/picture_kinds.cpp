@@ -1,4 +1,4 @@
-#include "platform/pictures/picture_kinds.h"
+#include "viewer/picture_kinds.h"
 
 #include <memory>
 #include <mutex>
