@@ -66,6 +66,10 @@ class Compositor:
         self.ipc = os.path.join(self.runtime, ipc)
         self.client_env = {"PATH": env["PATH"], "WAYLAND_DISPLAY": self.display,
                            "XDG_RUNTIME_DIR": self.runtime}
+        # The seat has no keyboard of its own, and each wtype brings one for as long as it runs:
+        # between two of them the seat would have none, the client would drop its keyboard and
+        # could miss the next keys while taking it again. A wtype that only waits keeps one.
+        self.keeper = subprocess.Popen(["wtype", "-s", "3600000"], env=self.client_env)
 
     def windows(self):
         """(name, app_id, focused, rect) of every window the compositor shows."""
@@ -99,6 +103,8 @@ class Compositor:
         return result.stdout if result.returncode == 0 else b""
 
     def close(self):
+        self.keeper.kill()
+        self.keeper.wait()
         if self.process.poll() is None:
             self.process.terminate()
             try:
