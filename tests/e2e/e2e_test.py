@@ -67,6 +67,32 @@ def wait_for(what, probe, timeout=STEP_TIMEOUT, interval=0.1):
         time.sleep(interval)
 
 
+def end_process(process, grace=5):
+    """Asks the process to end, and kills it when it has not within `grace` seconds."""
+    process.terminate()
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def private_env(folder):
+    """PATH and a fresh HOME, XDG folders and runtime folder under `folder`, created here."""
+    home = os.path.join(folder, "home")
+    runtime = os.path.join(folder, "runtime")
+    os.makedirs(home)
+    os.makedirs(runtime, mode=0o700)
+    return {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_DATA_HOME": os.path.join(home, ".local/share"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "XDG_RUNTIME_DIR": runtime,
+    }
+
+
 class Image:
     """Raw 8-bit RGB pixels."""
 
@@ -126,12 +152,7 @@ class Display:
         self.name = f":{number}"
 
     def close(self):
-        self.process.terminate()
-        try:
-            self.process.wait(5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        end_process(self.process)
 
 
 class Pelo:
@@ -155,18 +176,9 @@ class Pelo:
         for name, text in (files or {}).items():
             with open(os.path.join(self.folder, name), "w", encoding="utf-8") as f:
                 f.write(text)
-        home = os.path.join(self.folder, "home")
-        runtime = os.path.join(self.folder, "runtime")
-        os.makedirs(home)
-        os.makedirs(runtime, mode=0o700)
         self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            **private_env(self.folder),
             "DISPLAY": test.display.name,
-            "HOME": home,
-            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-            "XDG_DATA_HOME": os.path.join(home, ".local/share"),
-            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-            "XDG_RUNTIME_DIR": runtime,
             "QT_QPA_PLATFORM": "xcb",
             "LANG": "C.UTF-8",
             **(env or {}),

@@ -19,7 +19,8 @@ import sys
 import tempfile
 import time
 
-from e2e_test import BACKGROUND_RGB, Failure, read_png, settings_text, wait_for
+from e2e_test import (BACKGROUND_RGB, Failure, end_process, private_env, read_png, settings_text,
+                      wait_for)
 
 SWAY_CONFIG = """output HEADLESS-1 resolution 1280x800
 default_border none
@@ -106,12 +107,7 @@ class Compositor:
         self.keeper.kill()
         self.keeper.wait()
         if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            end_process(self.process)
         self.log.close()
 
 
@@ -138,20 +134,13 @@ def main():
 
         compositor = Compositor(work)
         folder = os.path.join(work, "pelo")
-        os.makedirs(os.path.join(folder, "home"))
-        os.makedirs(os.path.join(folder, "runtime"), mode=0o700)
+        os.makedirs(folder)
         program = os.path.join(folder, "pelo")
         shutil.copy2(args.pelo, program)
         with open(os.path.join(folder, "pelo.ini"), "w", encoding="ascii") as f:
             f.write(settings_text(auto_play=True))
-        home = os.path.join(folder, "home")
         env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": home,
-            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-            "XDG_DATA_HOME": os.path.join(home, ".local/share"),
-            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-            "XDG_RUNTIME_DIR": os.path.join(folder, "runtime"),
+            **private_env(folder),
             "WAYLAND_DISPLAY": compositor.display,
             "QT_QPA_PLATFORM": "wayland",
             "LANG": "C.UTF-8",
