@@ -56,7 +56,11 @@ TRect TCanvas::ClipRect() const {
     if (kind_ == ckMemory)
         return {0, 0, bitmap_->Width(), bitmap_->Height()};
     if (kind_ == ckDisplay && painter_->device()) {
+        // In the painter's own coordinates: a display painted in device pixels on a scaled
+        // screen has a scaled world transform.
         QRect area(0, 0, painter_->device()->width(), painter_->device()->height());
+        if (painter_->worldMatrixEnabled() && !painter_->worldTransform().isIdentity())
+            area = painter_->worldTransform().inverted().mapRect(area);
         if (painter_->hasClipping())
             area &= painter_->clipBoundingRect().toAlignedRect();
         if (area.isEmpty())
@@ -115,7 +119,7 @@ void TCanvas::StretchImage(const TRect& Dest, const QImage& Image, const TRect& 
             painter.fillRect(ToQRect(Dest), Mode == cmBlackness ? Qt::black : Qt::white);
             return;
         }
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothStretch_);
         painter.setCompositionMode(CompositionFor(Mode));
         painter.drawImage(ToQRect(Dest), Image, ToQRect(SourceRect));
     });
@@ -125,7 +129,7 @@ void TCanvas::BlendImage(const TRect& Dest, const QImage& Image, const TRect& So
     if (Dest.Width() == 0 || Dest.Height() == 0 || Image.isNull())
         return;
     Paint([&](QPainter& painter) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothStretch_);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.drawImage(ToQRect(Dest), Image, ToQRect(SourceRect));
     });

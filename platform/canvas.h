@@ -57,6 +57,10 @@ public:
     TCopyMode CopyMode() const { return copyMode_; }
     void SetCopyMode(TCopyMode Mode) { copyMode_ = Mode; }
     TBrush& Brush() { return brush_; }
+    // Stretched copies average the source pixels instead of taking the nearest one: a picture
+    // shown smaller than its size keeps its detail; enlarged, pixels stay sharp squares.
+    bool SmoothStretch() const { return smoothStretch_; }
+    void SetSmoothStretch(bool Smooth) { smoothStretch_ = Smooth; }
 
     // The drawable area: the bitmap's, or the part of the painter's device its clip leaves.
     TRect ClipRect() const;
@@ -70,7 +74,8 @@ public:
     // Draws Graphic scaled into Rect.
     void StretchDraw(const TRect& Rect, TGraphic& Graphic);
 
-    // SourceRect of Image stretched onto Dest (nearest pixel), combined by Mode.
+    // SourceRect of Image stretched onto Dest (nearest pixel unless SmoothStretch), combined by
+    // Mode.
     void StretchImage(const TRect& Dest, const QImage& Image, const TRect& SourceRect,
                       TCopyMode Mode);
     // SourceRect of an image with alpha 0 or 255 stretched onto Dest: alpha 255 takes the source
@@ -100,6 +105,7 @@ private:
     TBitmap* bitmap_ = nullptr;
     QPainter* painter_ = nullptr;
     TCopyMode copyMode_ = cmSrcCopy;
+    bool smoothStretch_ = false;
     TBrush brush_;
     TPaletteHandle palette_;
 };

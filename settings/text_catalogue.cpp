@@ -31,6 +31,11 @@ constexpr std::array Catalogue{
     TCatalogueEntry{"Zoom", "zoom100", "100%"},
     TCatalogueEntry{"Zoom", "zoomToWidth", "Adjust to &width"},
     TCatalogueEntry{"Zoom", "zoomToHeight", "Adjust to &height"},
+    // The zoom steps, best fit and full screen of the picture's menu.
+    TCatalogueEntry{"Zoom", "zoomIn", "Zoom &in"},
+    TCatalogueEntry{"Zoom", "zoomOut", "Zoom &out"},
+    TCatalogueEntry{"Zoom", "zoomBestFit", "&Best fit"},
+    TCatalogueEntry{"Zoom", "fullScreen", "F&ull screen"},
 
     TCatalogueEntry{"Specifications", "Current", "Current"},
     TCatalogueEntry{"Specifications", "PickColorHint",

@@ -108,6 +108,7 @@ TformPelo::TformPelo(TTextStore& Texts, QStringList Arguments, QWidget* Parent)
     CreateActions();
     CreateMenus();
     CreateToolBar();
+    CreateZoomActions();
     FormCreate();
     connect(&FTexts, &TTextStore::Changed, this, &TformPelo::ApplyTexts);
 }
@@ -479,6 +480,8 @@ void TformPelo::closeEvent(QCloseEvent* Event) {
         SetPlaying(false);
         if (Gif() != nullptr)
             Gif()->StopAllPainters();
+        // The placement saved is the window's own, not the screen's.
+        SetFullScreen(false);
         SavePreferencesOnExit(FConfig);
     }
     QMainWindow::closeEvent(Event);
@@ -568,6 +571,7 @@ void TformPelo::ApplyTexts() {
     const std::array<const char*, 3> zoomKeys = {"zoom100", "zoomToWidth", "zoomToHeight"};
     for (int i = 0; i < 3; ++i)
         ZoomItems[i]->setText(text("Zoom", zoomKeys[i]));
+    ApplyZoomTexts();
     if (FShown)
         RefreshHints();
 }
@@ -698,7 +702,7 @@ void TformPelo::moveEvent(QMoveEvent* Event) {
 }
 
 void TformPelo::UserMoveOrSize() {
-    if (!FShown || FProgrammaticGeometry > 0 || FSizing || !isVisible())
+    if (!FShown || FProgrammaticGeometry > 0 || FSizing || !isVisible() || FullScreen())
         return;
     if (!FUserMoving)
         WMEnterSizeMove();
@@ -742,6 +746,14 @@ bool TformPelo::eventFilter(QObject* Watched, QEvent* Event) {
         if (!FSizing)
             LayoutPicture();
         return false;
+    }
+    if ((Watched == imagePreview || Watched == scrollContent) && !FPickMode) {
+        if (Event->type() == QEvent::Wheel && PictureWheel(static_cast<QWheelEvent*>(Event)))
+            return true;
+        if ((Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseMove ||
+             Event->type() == QEvent::MouseButtonRelease) &&
+            PictureMouse(static_cast<QMouseEvent*>(Event)))
+            return true;
     }
     if (Watched == imagePreview) {
         switch (Event->type()) {
@@ -807,6 +819,8 @@ bool TformPelo::FormKeyDown(QKeyEvent* Event) {
         }
         return false;
     }
+    if (ZoomKeyDown(Event))
+        return true;
     if (memoComments->hasFocus() || Kind() != pkAnimatedGif)
         return false;
     const QKeySequence pressed(Event->keyCombination());

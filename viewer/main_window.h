@@ -30,6 +30,8 @@ class QScrollArea;
 class QSplitter;
 class QToolBar;
 class QToolButton;
+class QWheelEvent;
+class QMouseEvent;
 class TGIFImage;
 class TKx_PanelDropFile;
 class TPictureControl;
@@ -155,6 +157,30 @@ public:
     // The status line's hint handler: Hint is the hint under the mouse (blank for none).
     void kx_AppliHint(const QString& Hint);
 
+    // --- Zoom by steps, best fit, panning, full screen and the picture's menu ---
+    // The zoom shown: device pixels per picture pixel (1 is actual size, also on a scaled
+    // screen). Follows the zoom mode unless a step or the best fit was chosen since.
+    double ShownZoom() const;
+    // A step or best fit rules instead of the zoom mode.
+    bool FreeZoom() const { return FStepZoom > 0 || FBestFit; }
+    bool BestFit() const { return FBestFit; }
+    // Shows the picture at Zoom; the picture point under Anchor (in the scroll box's viewport)
+    // stays under it, else the one at the viewport's centre.
+    void SetStepZoom(double Zoom, std::optional<QPoint> Anchor = std::nullopt);
+    void ZoomIn(std::optional<QPoint> Anchor = std::nullopt);
+    void ZoomOut(std::optional<QPoint> Anchor = std::nullopt);
+    // The whole picture in the window, never enlarged past actual size.
+    void SetBestFit();
+    bool FullScreen() const { return FFullScreenRestore.has_value(); }
+    void SetFullScreen(bool On);
+    // Fills the menu the right mouse button opens on the picture.
+    void FillPictureMenu(QMenu& Menu);
+    QScrollArea* PictureScrollBox() const { return scrollBoxImage; }
+    QAction* actionZoomIn = nullptr;
+    QAction* actionZoomOut = nullptr;
+    QAction* actionBestFit = nullptr;
+    QAction* actionFullScreen = nullptr;
+
     // Opening dialogs: tests replace them. Return the chosen file, or empty when cancelled.
     std::function<QString(bool Preview)> ChooseFileHook;
     // Asks the user for a colour; returns nothing when cancelled.
@@ -217,6 +243,17 @@ private:
     void KeepFrameInWorkArea();
 
     bool FormKeyDown(QKeyEvent* Event);
+
+    // Zoom, pan and full screen (main_window_zoom.cpp).
+    void CreateZoomActions();
+    void ApplyZoomTexts();
+    void LayoutFreeZoom(int PictureWidth, int PictureHeight);
+    QString ZoomCaption() const;
+    bool ZoomKeyDown(QKeyEvent* Event);
+    bool PictureWheel(QWheelEvent* Event);
+    bool PictureMouse(QMouseEvent* Event);
+    void ShowPictureMenu(const QPoint& GlobalPos);
+    void ScrollPictureBy(int Dx, int Dy);
     bool PickMouseRelease(const QPoint& GlobalPos);
 
     // Preferences (the check boxes of the preferences window, or their design values).
@@ -273,6 +310,25 @@ private:
     QString FPictureWarning;
     // The texts a language file may replace.
     TTextStore& FTexts;
+
+    // Zoom by steps: the zoom chosen, or 0 while the zoom mode or the best fit rules.
+    double FStepZoom = 0;
+    bool FBestFit = false;
+    // Dragging the picture: the pointer's last global position.
+    std::optional<QPoint> FPanFrom;
+    // Ctrl+wheel: the part of a notch not yet turned into a zoom step.
+    int FWheelZoomPending = 0;
+    // What full screen hides and changes, to put back when it ends.
+    struct TFullScreenRestore {
+        bool ToolBar;
+        bool StatusBar;
+        bool Comments;
+        bool Maximized;
+        double StepZoom;
+        bool BestFit;
+        QMargins ImageMargins;
+    };
+    std::optional<TFullScreenRestore> FFullScreenRestore;
 
     // Controls.
     TKx_PanelDropFile* kx_PanelDropFile = nullptr;

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtMath>
 
 #include "gif/gif_defaults.h"
 #include "gif/gif_image.h"
@@ -135,8 +136,17 @@ void TformPelo::UpdateActions() {
 
     for (QAction* item : SpeedItems)
         item->setChecked(TagOf(item) == FSpeedIndex);
-    if (FZoomMode >= 0 && FZoomMode < 3)
-        ZoomItems[FZoomMode]->setChecked(true);
+    // A zoom step or the best fit is none of the three modes: no mode shows checked.
+    ZoomItems[0]->actionGroup()->setExclusionPolicy(
+        FreeZoom() ? QActionGroup::ExclusionPolicy::ExclusiveOptional
+                   : QActionGroup::ExclusionPolicy::Exclusive);
+    for (QAction* item : ZoomItems)
+        item->setChecked(!FreeZoom() && item == ZoomItems[std::clamp<int>(FZoomMode, 0, 2)]);
+    const bool hasPicture = kind > pkUnknown;
+    for (QAction* zoom : {actionZoomIn, actionZoomOut, actionBestFit})
+        zoom->setEnabled(hasPicture);
+    actionBestFit->setChecked(FBestFit);
+    actionFullScreen->setChecked(FullScreen());
 
     // The frame steps that lead somewhere from the frame on screen.
     for (QAction* item : FrameItems)
@@ -303,9 +313,11 @@ void TformPelo::LayoutPicture() {
     QSize picture;
     int left = 0;
     int top = 0;
-    switch (FZoomMode) {
+    // A zoom step or the best fit lays out as actual size does, at its own zoom.
+    LayoutFreeZoom(pictureWidth, pictureHeight);
+    switch (FreeZoom() ? zmActualSize : FZoomMode) {
     case zmActualSize:
-        picture = QSize(pictureWidth, pictureHeight);
+        picture = imagePreview->ZoomedSize();
         for (int pass = 0; pass < 2; ++pass) {
             if (picture.width() > clientWidth)
                 clientHeight = area.height() - bar;
@@ -340,9 +352,12 @@ void TformPelo::LayoutPicture() {
 }
 
 void TformPelo::SetZoomMode(TZoomMode Mode) {
-    if (Mode == FZoomMode && FShown)
+    if (Mode == FZoomMode && FShown && !FreeZoom())
         return;
     FZoomMode = Mode;
+    FStepZoom = 0;
+    FBestFit = false;
+    imagePreview->SetZoom(1);
     UpdateActions();
     if (Mode >= 0 && Mode < 3 && !FZoomIcons[Mode].isNull())
         actionZoom->setIcon(FZoomIcons[Mode]);
@@ -419,7 +434,7 @@ void TformPelo::actionHideCommentsExecute() {
 }
 
 void TformPelo::FitWindowToPicture() {
-    if (!FShown || isMinimized() || isMaximized())
+    if (!FShown || isMinimized() || isMaximized() || FullScreen())
         return;
     const QRect desktop =
         screen() != nullptr ? screen()->virtualGeometry() : QRect(0, 0, 1024, 768);
@@ -442,11 +457,15 @@ void TformPelo::FitWindowToPicture() {
 
     int h = 0;
     int w = 0;
-    switch (FZoomMode) {
-    case zmActualSize:
-        h = PictureHeight();
-        w = PictureWidth();
+    switch (FreeZoom() ? zmActualSize : FZoomMode) {
+    case zmActualSize: {
+        // In the window's units: on a scaled screen a picture at actual size takes fewer of
+        // them than it has pixels. The best fit sizes the window for the picture at actual size.
+        const double scale = (FBestFit ? 1.0 : ShownZoom()) / devicePixelRatioF();
+        h = qCeil(PictureHeight() * scale - 1e-6);
+        w = qCeil(PictureWidth() * scale - 1e-6);
         break;
+    }
     case zmFitWidth:
         h = imagePreview->height();
         break;
@@ -542,8 +561,7 @@ void TformPelo::RefreshHints() {
     toolButtonSpeed->setProperty(
         "Hint", actionAnimationSpeed->toolTip() + QStringLiteral("\r\n") +
                     QStringLiteral("%1: %2%").arg(current, QString::number(DefaultPlaybackSpeed)));
-    const QString zoomCaption =
-        FZoomMode >= 0 && FZoomMode < 3 ? StripAccel(ZoomItems[FZoomMode]->text()) : QString();
+    const QString zoomCaption = ZoomCaption();
     toolButtonZoom->setProperty("Hint", actionZoom->toolTip() + QStringLiteral("\r\n") +
                                             QStringLiteral("%1: %2").arg(current, zoomCaption));
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
 
 #include "gif/gif_image.h"
 #include "platform/canvas.h"
@@ -47,6 +48,19 @@ void TPictureControl::SetStretch(bool Value) {
     update();
 }
 
+void TPictureControl::SetZoom(double Value) {
+    if (Value <= 0 || Value == zoom_)
+        return;
+    zoom_ = Value;
+    ApplyAutoSize();
+    update();
+}
+
+QSize TPictureControl::ZoomedSize() const {
+    const double scale = zoom_ / devicePixelRatioF();
+    return QSize(qCeil(picture_->Width() * scale - 1e-6), qCeil(picture_->Height() * scale - 1e-6));
+}
+
 void TPictureControl::SetBackColor(TColor Color) {
     backColor_ = Color;
     update();
@@ -60,7 +74,7 @@ void TPictureControl::SetOverlay(const QImage& Image) {
 QRect TPictureControl::PictureRect() const {
     if (stretch_)
         return rect();
-    const QSize size(picture_->Width(), picture_->Height());
+    const QSize size = ZoomedSize();
     if (!center_)
         return QRect(QPoint(0, 0), size);
     return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
@@ -76,7 +90,7 @@ void TPictureControl::PictureChanged() {
 
 void TPictureControl::ApplyAutoSize() {
     if (autoSize_ && !stretch_ && picture_->Graphic() != nullptr) {
-        const QSize size(picture_->Width(), picture_->Height());
+        const QSize size = ZoomedSize();
         if (size != this->size() && !painting_)
             resize(size);
     }
@@ -91,37 +105,60 @@ bool TPictureControl::NeedsBackdrop() const {
            gif->CompositeBitmap() == nullptr;
 }
 
+QRect TPictureControl::DeviceTarget() const {
+    const qreal ratio = devicePixelRatioF();
+    if (stretch_ || ratio == 1)
+        return QRect(PictureRect().topLeft() * ratio, PictureRect().size() * ratio);
+    const QSize size(qRound(picture_->Width() * zoom_), qRound(picture_->Height() * zoom_));
+    return QRect(PictureRect().topLeft() * ratio, size);
+}
+
 void TPictureControl::paintEvent(QPaintEvent* Event) {
     // Only the exposed part is painted, straight onto the control: a picture larger than the
-    // view is mostly hidden by the scroll box.
+    // view is mostly hidden by the scroll box, and a zoomed picture is scaled only where exposed.
     QPainter painter(this);
+    // Drawn in device pixels, so that a picture at its size is not doubled on a scaled screen.
+    const qreal ratio = devicePixelRatioF();
+    QRect exposed = Event->rect();
+    if (ratio != 1) {
+        painter.scale(1 / ratio, 1 / ratio);
+        exposed = QRect(exposed.topLeft() * ratio, exposed.size() * ratio);
+    }
     // Also tells the picture which part is drawn (TCanvas::ClipRect).
-    painter.setClipRect(Event->rect());
-    painter.fillRect(Event->rect(), QColor::fromRgb(ColorToQRgb(backColor_)));
-    const QRect target = PictureRect();
+    painter.setClipRect(exposed);
+    painter.fillRect(exposed, QColor::fromRgb(ColorToQRgb(backColor_)));
+    const QRect target = DeviceTarget();
+    const QSize natural(picture_->Width(), picture_->Height());
+    // Shown smaller than it is, the picture is averaged; enlarged, its pixels stay squares.
+    const bool smooth = target.width() < natural.width() || target.height() < natural.height();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     TGraphic* graphic = picture_->Graphic();
     if (!overlay_.isNull()) {
         painter.drawImage(target, overlay_);
-    } else if (graphic != nullptr && !graphic->Empty() && target.intersects(Event->rect())) {
+    } else if (graphic != nullptr && !graphic->Empty() && target.intersects(exposed)) {
         painting_ = true;
         if (NeedsBackdrop()) {
-            QImage backdrop(target.size(), QImage::Format_RGB32);
+            // Composed at the picture's own size: the background is one colour, so nothing is
+            // lost, and a large zoom does not make a huge backdrop.
+            QImage backdrop(natural.isEmpty() ? target.size() : natural, QImage::Format_RGB32);
             backdrop.fill(ColorToQRgb(backColor_));
             {
                 QPainter backdropPainter(&backdrop);
-                DrawGraphic(backdropPainter, *graphic, QRect(QPoint(0, 0), target.size()));
+                DrawGraphic(backdropPainter, *graphic, backdrop.rect(), false);
             }
-            painter.drawImage(target.topLeft(), backdrop);
+            painter.drawImage(target, backdrop);
         } else {
-            DrawGraphic(painter, *graphic, target);
+            DrawGraphic(painter, *graphic, target, smooth);
         }
         painting_ = false;
         emit PicturePainted();
     }
 }
 
-void TPictureControl::DrawGraphic(QPainter& Painter, TGraphic& Graphic, const QRect& Target) {
+void TPictureControl::DrawGraphic(QPainter& Painter, TGraphic& Graphic, const QRect& Target,
+                                  bool Smooth) {
     TCanvas canvas(Painter);
+    canvas.SetSmoothStretch(Smooth);
     try {
         canvas.StretchDraw({Target.left(), Target.top(), Target.right() + 1, Target.bottom() + 1},
                            Graphic);

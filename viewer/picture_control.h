@@ -29,6 +29,13 @@ public:
     void SetCenter(bool Value);
     bool Stretch() const { return stretch_; }
     void SetStretch(bool Value);
+    // Unstretched, one picture pixel covers Zoom device pixels: at 1 the picture is drawn pixel
+    // for pixel on the screen, also where the screen scales every window (then the control is
+    // smaller than the picture in the window's own units).
+    double Zoom() const { return zoom_; }
+    void SetZoom(double Value);
+    // The picture's size on screen unstretched, in the window's units.
+    QSize ZoomedSize() const;
 
     // What lies behind transparent parts of the picture.
     void SetBackColor(TColor Color);
@@ -54,13 +61,16 @@ private:
     void PictureChanged();
     void ApplyAutoSize();
     bool NeedsBackdrop() const;
-    void DrawGraphic(QPainter& Painter, TGraphic& Graphic, const QRect& Target);
+    void DrawGraphic(QPainter& Painter, TGraphic& Graphic, const QRect& Target, bool Smooth);
+    // PictureRect in device pixels.
+    QRect DeviceTarget() const;
 
     TPicture ownPicture_;
     TPicture* picture_ = &ownPicture_;
     bool autoSize_ = true;
     bool center_ = true;
     bool stretch_ = false;
+    double zoom_ = 1.0;
     TColor backColor_ = clWhite;
     QImage overlay_;
     bool painting_ = false;
