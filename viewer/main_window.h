@@ -324,6 +324,7 @@ private:
         bool StatusBar;
         bool Comments;
         bool Maximized;
+        QRect Geometry;
         double StepZoom;
         bool BestFit;
         QMargins ImageMargins;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -295,6 +296,7 @@ void TformPelo::SetFullScreen(bool On) {
                                                 statusBarMain->isVisible(),
                                                 panelMemo->isVisible(),
                                                 isMaximized(),
+                                                geometry(),
                                                 FStepZoom,
                                                 FBestFit,
                                                 imageLayout->contentsMargins()};
@@ -305,7 +307,13 @@ void TformPelo::SetFullScreen(bool On) {
         bevelMainBottom->hide();
         panelMemo->hide();
         imageLayout->setContentsMargins(0, 0, 0, 0);
+        ++FProgrammaticGeometry;
         showFullScreen();
+        // Without a window manager that honours the full-screen state the window covers the
+        // screen by its own geometry.
+        if (screen() != nullptr)
+            setGeometry(screen()->geometry());
+        --FProgrammaticGeometry;
         SetBestFit();
     } else {
         const TFullScreenRestore restore = *FFullScreenRestore;
@@ -316,10 +324,14 @@ void TformPelo::SetFullScreen(bool On) {
         bevelMainTop->setVisible(FToolBarPosition != tbpTop);
         panelMemo->setVisible(restore.Comments);
         imageLayout->setContentsMargins(restore.ImageMargins);
-        if (restore.Maximized)
+        ++FProgrammaticGeometry;
+        if (restore.Maximized) {
             showMaximized();
-        else
+        } else {
             showNormal();
+            setGeometry(restore.Geometry);
+        }
+        --FProgrammaticGeometry;
         if (restore.BestFit)
             SetBestFit();
         else if (restore.StepZoom > 0)
