@@ -12,6 +12,7 @@ usage: e2e_test.py --pelo PATH --pelo-gif PATH --sample FILE.gif [--only NAME] [
 
 import argparse
 import json
+import math
 import os
 import re
 import shutil
@@ -490,6 +491,163 @@ def save_on_exit(test):
             raise Failure(f"the settings were not saved on exit:\n{pelo.settings()}")
 
 
+# --- zoom, full screen, a scaled screen -----------------------------------------------------------
+
+# A picture of single-pixel red and blue squares: enlarged with nearest pixels it keeps exactly
+# these two colours in squares of the zoom's size; any blur mixes them.
+CHECKER_SIZE = (16, 12)
+CHECKER_COLOURS = {b"\xff\x00\x00", b"\x00\x00\xff"}
+
+
+def checker_gif(test):
+    path = os.path.join(test.work, "checker.gif")
+    if not os.path.exists(path):
+        width, height = CHECKER_SIZE
+        pixels = b"".join(
+            (b"\xff\x00\x00" if (x + y) % 2 else b"\x00\x00\xff")
+            for y in range(height) for x in range(width))
+        ppm = os.path.join(test.work, "checker.ppm")
+        with open(ppm, "wb") as f:
+            f.write(b"P6 %d %d 255\n" % (width, height) + pixels)
+        subprocess.run(["convert", ppm, path], check=True)
+    return path
+
+
+def aligned_finds(line, pixel):
+    """The first and last pixel index in the row that holds `pixel`, or None."""
+    first = line.find(pixel)
+    while first != -1 and first % 3:
+        first = line.find(pixel, first + 1)
+    if first == -1:
+        return None
+    last = line.rfind(pixel)
+    while last % 3:
+        last = line.rfind(pixel, 0, last + 2)
+    return first // 3, last // 3
+
+
+def background_box(shot):
+    """The bounding box (x, y, width, height) of the background colour: the picture area."""
+    background = bytes(BACKGROUND_RGB)
+    spans = [(y, aligned_finds(shot.row(y), background)) for y in range(shot.height)]
+    spans = [(y, span) for y, span in spans if span]
+    if not spans:
+        raise Failure("no background colour on screen")
+    left = min(span[0] for _, span in spans)
+    right = max(span[1] for _, span in spans)
+    return left, spans[0][0], right - left + 1, spans[-1][0] - spans[0][0] + 1
+
+
+def picture_box(shot):
+    """The bounding box of what is not background inside the picture area."""
+    background = bytes(BACKGROUND_RGB)
+    left, top, width, height = background_box(shot)
+    plain = background * width
+    xs, ys = [], []
+    for y in range(top, top + height):
+        line = shot.row(y, left, width)
+        if line == plain:
+            continue
+        pixels = [line[i:i + 3] for i in range(0, len(line), 3)]
+        inside = [x for x, pixel in enumerate(pixels) if pixel != background]
+        xs += [left + inside[0], left + inside[-1]]
+        ys.append(y)
+    if not ys:
+        raise Failure("no picture in the picture area")
+    return min(xs), ys[0], max(xs) - min(xs) + 1, ys[-1] - ys[0] + 1
+
+
+def wait_picture_size(pelo, what, size):
+    shown = []
+
+    def probe():
+        box = picture_box(pelo.screenshot())
+        shown.append(box[2:])
+        return box if box[2:] == size else None
+    try:
+        return wait_for(what, probe, timeout=5)
+    except Failure:
+        raise Failure(f"{what}: the picture is {shown[-1]} on screen, not {size}")
+
+
+def zoom_steps(test):
+    width, height = CHECKER_SIZE
+    with test.run(checker_gif(test)) as pelo:
+        pelo.wait_main_window()
+        wait_picture_size(pelo, "at start", (width, height))
+        for key, zoom in (("plus", 1.25), ("plus", 1.5), ("minus", 1.25), ("1", 1.0),
+                          ("minus", 0.75), ("equal", 1.0), ("0", 1.0)):
+            pelo.keys(key)
+            expected = (math.ceil(width * zoom), math.ceil(height * zoom))
+            wait_picture_size(pelo, f"after {key}", expected)
+
+
+def sharp_pixels(test):
+    width, height = CHECKER_SIZE
+    with test.run(checker_gif(test)) as pelo:
+        pelo.wait_main_window()
+        wait_picture_size(pelo, "at start", (width, height))
+        # 125, 150, 200, 300, 400, 600, 800 %.
+        pelo.keys(*["plus"] * 7)
+        shot = pelo.screenshot()
+        left, top, shown_width, shown_height = wait_picture_size(
+            pelo, "at 800 %", (width * 8, height * 8))
+        shot = pelo.screenshot()
+        for y in range(top, top + shown_height):
+            line = shot.row(y, left, shown_width)
+            colours = {line[i:i + 3] for i in range(0, len(line), 3)}
+            if not colours <= CHECKER_COLOURS:
+                raise Failure(f"row {y - top} at 800 % holds mixed colours: blurred pixels")
+            # Squares of 8 x 8, from the picture's edge.
+            for x in range(shown_width):
+                expected = b"\xff\x00\x00" if (x // 8 + (y - top) // 8) % 2 else b"\x00\x00\xff"
+                if line[x * 3:x * 3 + 3] != expected:
+                    raise Failure(f"at 800 % the pixel {x},{y - top} is not its picture pixel's")
+
+
+def window_geometry(pelo):
+    values = dict(line.split("=", 1)
+                  for line in pelo.x("getwindowgeometry", "--shell", pelo.window).splitlines())
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def full_screen(test):
+    width, height = CHECKER_SIZE
+    with test.run(checker_gif(test)) as pelo:
+        pelo.wait_main_window()
+        wait_picture_size(pelo, "at start", (width, height))
+        normal = window_geometry(pelo)
+        pelo.keys("F11")
+        screen = (0, 0, 1280, 1024)
+        wait_for("the window to cover the screen", lambda: window_geometry(pelo) == screen)
+        # The background colour fills the screen; the picture is in its middle, at its size.
+        shot = wait_for("the background across the screen",
+                        lambda: (lambda s: s if background_box(s) == screen else None)(
+                            pelo.screenshot()))
+        box = picture_box(shot)
+        expected = ((1280 - width) // 2, (1024 - height) // 2, width, height)
+        if box != expected:
+            raise Failure(f"in full screen the picture is at {box}, not {expected}")
+        pelo.keys("Escape")
+        wait_for("the window's own size again", lambda: window_geometry(pelo) == normal)
+        wait_picture_size(pelo, "after full screen", (width, height))
+
+
+def scaled_screen(test):
+    """At a device pixel ratio of 2 a picture at 100 % is one picture pixel to a screen pixel."""
+    with test.run(test.sample, auto_play=False, env={"QT_SCALE_FACTOR": "2"}) as pelo:
+        pelo.wait_main_window()
+        pelo.wait_frame("the picture pixel for pixel", 0)
+
+
+ZOOM_SCENARIOS = [
+    ("zoom steps", zoom_steps),
+    ("sharp pixels at 800 %", sharp_pixels),
+    ("full screen", full_screen),
+    ("scaled screen", scaled_screen),
+]
+
+
 SCENARIOS = [
     ("empty start", empty_start),
     ("caption and picture", caption_and_picture),
@@ -504,6 +662,7 @@ SCENARIOS = [
     ("SIGTERM", terminate_signal),
     ("save on exit", save_on_exit),
     *hostile_scenarios.SCENARIOS,
+    *ZOOM_SCENARIOS,
 ]
 
 
