@@ -112,7 +112,7 @@ double TformPelo::ShownZoom() const {
 }
 
 QString TformPelo::ZoomCaption() const {
-    const QString percent = QStringLiteral("%1%").arg(qRound(ShownZoom() * 100));
+    QString percent = QStringLiteral("%1%").arg(qRound(ShownZoom() * 100));
     if (FBestFit)
         return QStringLiteral("%1 (%2)").arg(StripAccel(actionBestFit->text()), percent);
     if (FStepZoom > 0)
