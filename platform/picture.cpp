@@ -197,6 +197,16 @@ bool TPicture::SupportsClipboardFormat(TClipboardFormat Format) {
                        [&](const TClipFormat& f) { return f.format == Format; });
 }
 
+std::vector<std::string> TPicture::FileFormatExtensions() {
+    TPictureFormats& formats = PictureFormats();
+    std::lock_guard guard(formats.lock);
+    std::vector<std::string> extensions;
+    for (const TFileFormat& format : formats.files)
+        if (std::find(extensions.begin(), extensions.end(), format.extension) == extensions.end())
+            extensions.push_back(format.extension);
+    return extensions;
+}
+
 std::string TPicture::FileFormatDescription(const std::string& Extension) {
     const std::optional<TFileFormat> format = LatestFileFormat(Extension);
     return format ? format->description : std::string();

@@ -60,6 +60,8 @@ public:
     // The description and the class registered for an extension; empty when there is none.
     static std::string FileFormatDescription(const std::string& Extension);
     static std::string FileFormatClassName(const std::string& Extension);
+    // Every registered extension, lower case without the dot, each once, in registration order.
+    static std::vector<std::string> FileFormatExtensions();
     // A new picture of a registered kind; null when the kind is not registered.
     static std::unique_ptr<TGraphic> CreateGraphicOfClass(const std::string& ClassName);
 

@@ -87,6 +87,12 @@ constexpr std::array Catalogue{
     TCatalogueEntry{"LanguageFile", "SendIt",
                     "<-- New languages files are welcome at Varnholt (see About) -->"},
     TCatalogueEntry{"LanguageFile", "Edit", "Edit language file"},
+
+    TCatalogueEntry{"Browse", "NextPicture", "&Next picture"},
+    TCatalogueEntry{"Browse", "PreviousPicture", "&Previous picture"},
+    TCatalogueEntry{"Browse", "FirstPicture", "&First picture"},
+    TCatalogueEntry{"Browse", "LastPicture", "&Last picture"},
+    TCatalogueEntry{"Browse", "Position", "%1 of %2"},
 };
 
 } // namespace

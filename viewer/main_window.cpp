@@ -32,6 +32,8 @@
 #include "support/message_catalogue.h"
 #include "support/system_utilities.h"
 #include "support/text_utilities.h"
+#include "viewer/folder_list.h"
+#include "viewer/neighbour_prefetch.h"
 #include "viewer/picture_control.h"
 #include "viewer/preferences_access.h"
 #include "viewer/tool_icon.h"
@@ -106,6 +108,7 @@ TformPelo::TformPelo(TTextStore& Texts, QStringList Arguments, QWidget* Parent)
     connect(FDocument.get(), &TPictureDocument::LoadProgress, this,
             &TformPelo::imagePreviewProgress);
     CreateActions();
+    CreateBrowseActions();
     CreateMenus();
     CreateToolBar();
     CreateZoomActions();
@@ -572,6 +575,7 @@ void TformPelo::ApplyTexts() {
     for (int i = 0; i < 3; ++i)
         ZoomItems[i]->setText(text("Zoom", zoomKeys[i]));
     ApplyZoomTexts();
+    ApplyBrowseTexts();
     if (FShown)
         RefreshHints();
 }
@@ -804,7 +808,11 @@ bool TformPelo::eventFilter(QObject* Watched, QEvent* Event) {
     if (widget == nullptr || widget->window() != this)
         return false;
     if (Event->type() == QEvent::KeyPress)
-        return FormKeyDown(static_cast<QKeyEvent*>(Event));
+        return FormKeyDown(static_cast<QKeyEvent*>(Event)) ||
+               BrowseKeyDown(static_cast<QKeyEvent*>(Event));
+    if (Event->type() == QEvent::MouseButtonPress &&
+        BrowseMouseButton(static_cast<QMouseEvent*>(Event)))
+        return true;
     if (FPickMode && Event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton)
         return PickMouseRelease(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());

@@ -39,6 +39,9 @@ class TStatusPanels;
 class TTagAction;
 class TformConfig;
 class TKx_App;
+class TFolderList;
+class TNeighbourPrefetch;
+class TPictureLoad;
 struct TWMDropFiles;
 class TObject;
 
@@ -186,6 +189,22 @@ public:
     // Asks the user for a colour; returns nothing when cancelled.
     std::function<std::optional<QColor>(QColor Initial)> ChooseColorHook;
 
+    // --- Browsing the picture's folder (main_window_browse.cpp) ---
+    TTagAction* actionNextPicture = nullptr;
+    TTagAction* actionPreviousPicture = nullptr;
+    TTagAction* actionFirstPicture = nullptr;
+    TTagAction* actionLastPicture = nullptr;
+    // At either end of the folder they stay where they are, with a beep.
+    void actionNextPictureExecute();
+    void actionPreviousPictureExecute();
+    void actionFirstPictureExecute();
+    void actionLastPictureExecute();
+    // The picture's folder, and its neighbours read ahead.
+    TFolderList& FolderList() const;
+    TNeighbourPrefetch& Neighbours() const;
+    // The place in the folder as the status line shows it ("3 of 17"); empty outside the list.
+    QString BrowsePositionText() const;
+
 protected:
     void showEvent(QShowEvent* Event) override;
     void changeEvent(QEvent* Event) override;
@@ -262,6 +281,25 @@ private:
     bool PrefAutoCenter() const;
     bool PrefSizeToImage() const;
     bool PrefSaveOnExit() const;
+
+    // Browsing the folder.
+    void CreateBrowseActions();
+    void ApplyBrowseTexts();
+    QString BrowseOrigin() const;
+    // Opens Target, or the first picture still on disk from it onwards (or backwards); a beep
+    // when there is none.
+    void BrowseTo(QString Target, bool Onwards);
+    void FollowInFolder(const QString& FullPath);
+    std::unique_ptr<TPictureLoad> TakeReadAhead(const QString& FullPath);
+    void BrowseOpened();
+    void ReadNeighboursAhead();
+    void ShowBrowsePosition();
+    bool BrowseKeyDown(QKeyEvent* Event);
+    bool BrowseMouseButton(QMouseEvent* Event);
+    std::unique_ptr<TFolderList> FFolderList;
+    std::unique_ptr<TNeighbourPrefetch> FNeighbours;
+    // The picture a move through the folder asked for last.
+    QString FBrowseTarget;
 
     // Window state.
     QStringList FArguments;

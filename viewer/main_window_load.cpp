@@ -60,8 +60,11 @@ void TformPelo::OpenPicture(const QString& Name) {
     ClosePicture();
     ShowPicture();
     if (!IsBlank(Name)) {
-        LoadPicture(QFileInfo(Name).absoluteFilePath());
+        const QString fullPath = QFileInfo(Name).absoluteFilePath();
+        FollowInFolder(fullPath);
+        LoadPicture(fullPath);
         ShowPicture();
+        BrowseOpened();
     }
     FOpening = false;
 
@@ -114,7 +117,7 @@ void TformPelo::LoadPicture(const QString& FullPath) {
     TWaitCursor wait;
     QEventLoop loop;
     connect(FDocument.get(), &TPictureDocument::LoadEnded, &loop, &QEventLoop::quit);
-    FDocument->Open(FullPath);
+    FDocument->Open(FullPath, TakeReadAhead(FullPath));
     loop.exec();
     // An application that quits ends every event loop, this one too: the load is waited for.
     FDocument->FinishLoad();

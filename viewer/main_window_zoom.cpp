@@ -89,8 +89,11 @@ void TformPelo::FillPictureMenu(QMenu& Menu) {
     Menu.addAction(ZoomItems[zmFitHeight]);
     Menu.addAction(actionFullScreen);
     Menu.addSeparator();
-    // The next, previous, first and last picture of the folder belong here, in a section of
-    // their own between the view and the preferences.
+    Menu.addAction(actionNextPicture);
+    Menu.addAction(actionPreviousPicture);
+    Menu.addAction(actionFirstPicture);
+    Menu.addAction(actionLastPicture);
+    Menu.addSeparator();
     Menu.addAction(actionConfig);
 }
 

@@ -126,13 +126,21 @@ TPictureDocument::~TPictureDocument() {
 // --- Opening and closing ---
 
 void TPictureDocument::Open(const QString& Path) {
+    Open(Path, nullptr);
+}
+
+void TPictureDocument::Open(const QString& Path, std::unique_ptr<TPictureLoad> Started) {
     Close();
     FFailure = TLoadFailure::None;
     FFailureMessage.clear();
-    FLoad = std::make_unique<TPictureLoad>(Path);
+    const bool started = Started != nullptr;
+    FLoad = started ? std::move(Started) : std::make_unique<TPictureLoad>(Path);
     connect(FLoad.get(), &TPictureLoad::Progress, this, &TPictureDocument::LoadProgress);
     connect(FLoad.get(), &TPictureLoad::Finished, this, &TPictureDocument::LoadFinished);
-    FLoad->Start();
+    if (!started)
+        FLoad->Start();
+    else
+        FLoad->AnnounceEnd();
 }
 
 void TPictureDocument::FinishLoad() {
@@ -144,7 +152,8 @@ void TPictureDocument::FinishLoad() {
 }
 
 void TPictureDocument::LoadFinished() {
-    if (!FLoad)
+    // A load started before it was handed over may announce its end twice.
+    if (!FLoad || sender() != FLoad.get())
         return;
     // Called while the load object emits: it is deleted once that is over.
     TPictureLoad* load = FLoad.release();

@@ -47,6 +47,9 @@ public:
     // follows on the main thread, whether the load gave a picture (state Still) or not (Empty,
     // with Failure() saying why). An open while another runs abandons that one unheard.
     void Open(const QString& Path);
+    // Open with a load of Path started before (a picture read ahead), started or ended: what it
+    // has read is not read again. Without one, as Open(Path).
+    void Open(const QString& Path, std::unique_ptr<TPictureLoad> Started);
     bool Loading() const { return FLoad != nullptr; }
     // Waits for a running load and hands it over now: for a caller whose event loop has ended.
     void FinishLoad();

@@ -1,6 +1,8 @@
 #include "viewer/picture_load.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -26,6 +28,10 @@ void ThrowUnlessOpenable(const QString& Path) {
                               .toStdString());
 }
 
+// How much lower than the program a load read ahead runs (a nice value): it still has a core to
+// itself whenever one is free.
+constexpr int BackgroundNiceness = 10;
+
 } // namespace
 
 TLoadedPicture::TLoadedPicture() = default;
@@ -46,6 +52,21 @@ void TPictureLoad::Start() {
     worker_->start();
 }
 
+void TPictureLoad::StartInBackground() {
+    background_ = true;
+    Start();
+}
+
+const TPicture* TPictureLoad::EndedPicture() const {
+    return ended_.load() ? result_.Picture.get() : nullptr;
+}
+
+void TPictureLoad::AnnounceEnd() {
+    if (ended_.load())
+        QMetaObject::invokeMethod(
+            this, [this] { emit Finished(); }, Qt::QueuedConnection);
+}
+
 TLoadedPicture TPictureLoad::TakeResult() {
     if (worker_)
         worker_->wait();
@@ -55,6 +76,9 @@ TLoadedPicture TPictureLoad::TakeResult() {
 void TPictureLoad::Run() {
     // Every step reaches the main thread as an event posted to this object: the events keep
     // their order, and deleting this object drops those not yet delivered.
+    // Linux gives each thread its own nice value; the worker's thread ends with the load.
+    if (background_)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BackgroundNiceness);
     TLoadedPicture result;
     try {
         ThrowUnlessOpenable(fileName_);
@@ -81,6 +105,7 @@ void TPictureLoad::Run() {
         result.Message = QString::fromLocal8Bit(error.what());
     }
     result_ = std::move(result);
+    ended_.store(true);
     QMetaObject::invokeMethod(
         this, [this] { emit Finished(); }, Qt::QueuedConnection);
 }

@@ -9,6 +9,7 @@
 // it does now.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include <QObject>
@@ -50,6 +51,16 @@ public:
 
     const QString& FileName() const { return fileName_; }
     void Start();
+    // Start for a picture read ahead: the worker runs at a low priority, so that it takes only
+    // what the picture shown and the rest of the desktop leave.
+    void StartInBackground();
+    // The worker has ended: Finished is posted, the result waits.
+    bool Ended() const { return ended_.load(); }
+    // The picture the worker read, for a look before it is taken; null until Ended, and for a
+    // load that failed.
+    const TPicture* EndedPicture() const;
+    // Posts Finished again once the worker has ended, for an owner that came after the first.
+    void AnnounceEnd();
     // Waits for the worker to end and gives what it loaded. Once only.
     TLoadedPicture TakeResult();
 
@@ -63,6 +74,8 @@ private:
     void Run();
 
     QString fileName_;
+    bool background_ = false;
+    std::atomic<bool> ended_ = false;
     TLoadedPicture result_;
     // A Qt thread: the kinds that read through Qt (icons, the metafile converter's child
     // process) find the event dispatcher they expect.

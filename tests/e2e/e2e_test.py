@@ -648,6 +648,77 @@ ZOOM_SCENARIOS = [
 ]
 
 
+# --- browsing the folder ---
+
+
+def browse_folder(test, names, broken=()):
+    """A folder of its own holding the sample under each name, broken pictures under the others."""
+    folder = tempfile.mkdtemp(prefix="pelo-browse-", dir=test.work)
+    for name in names:
+        shutil.copy(test.sample, os.path.join(folder, name))
+    for name in broken:
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(b"x" * 300)
+    return folder
+
+
+def wait_showing(pelo, name):
+    wait_for(f"{name} in the caption", lambda: f"{name} - Pelo" in pelo.caption())
+
+
+def browse_next_and_previous(test):
+    folder = browse_folder(test, ["img1.gif", "img2.gif", "img10.gif"])
+    with test.run(os.path.join(folder, "img1.gif")) as pelo:
+        pelo.wait_main_window()
+        wait_showing(pelo, "img1.gif")
+        for key, name in [("Right", "img2.gif"), ("space", "img10.gif"), ("Right", "img10.gif"),
+                          ("Left", "img2.gif"), ("BackSpace", "img1.gif"),
+                          ("ctrl+End", "img10.gif"), ("ctrl+Home", "img1.gif")]:
+            pelo.keys(key)
+            wait_showing(pelo, name)
+        # At the end nothing else opens.
+        pelo.keys("Left")
+        time.sleep(0.5)
+        wait_showing(pelo, "img1.gif")
+        wait_for("a frame of the picture", lambda: pelo.shown_frame() is not None)
+
+
+def browse_past_broken_file(test):
+    folder = browse_folder(test, ["a.gif", "c.gif"], broken=["b.gif"])
+    with test.run(os.path.join(folder, "a.gif")) as pelo:
+        pelo.wait_main_window()
+        wait_showing(pelo, "a.gif")
+        pelo.keys("Right")
+        box = wait_for("the error box of the broken file", pelo.dialogs)[0]
+        pelo.keys("Return", window=box)
+        wait_for("the box to close", lambda: not pelo.dialogs())
+        wait_for("an empty window", lambda: pelo.caption() == "Pelo")
+        pelo.keys("Right")
+        wait_showing(pelo, "c.gif")
+        if "b.gif" not in pelo.output():
+            raise Failure(f"no line about the broken file: {pelo.output()!r}")
+
+
+def browse_removed_file(test):
+    folder = browse_folder(test, ["a.gif", "b.gif", "c.gif", "d.gif"])
+    with test.run(os.path.join(folder, "a.gif")) as pelo:
+        pelo.wait_main_window()
+        wait_showing(pelo, "a.gif")
+        # Gone at once, before the program hears of it, and then one it has heard of.
+        os.remove(os.path.join(folder, "b.gif"))
+        pelo.keys("Right")
+        wait_showing(pelo, "c.gif")
+        os.remove(os.path.join(folder, "d.gif"))
+        time.sleep(1)
+        pelo.keys("Right")
+        time.sleep(0.5)
+        wait_showing(pelo, "c.gif")
+        pelo.keys("Left")
+        wait_showing(pelo, "a.gif")
+        if pelo.dialogs():
+            raise Failure("a box about a removed file")
+
+
 SCENARIOS = [
     ("empty start", empty_start),
     ("caption and picture", caption_and_picture),
@@ -661,6 +732,9 @@ SCENARIOS = [
     ("Ctrl+Q", quit_key),
     ("SIGTERM", terminate_signal),
     ("save on exit", save_on_exit),
+    ("browse next and previous", browse_next_and_previous),
+    ("browse past a broken file", browse_past_broken_file),
+    ("browse with a file removed", browse_removed_file),
     *hostile_scenarios.SCENARIOS,
     *ZOOM_SCENARIOS,
 ]

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/bitmap.h"
@@ -62,6 +63,13 @@ TEST(Picture, AssignCopiesThePictureAndRegistryTakesNewKinds) {
     EXPECT_EQ(TPicture::FileFormatDescription("pelotest"), "Test pictures");
     EXPECT_EQ(TPicture::FileFormatClassName("PELOTEST"), "TBitmap");
     EXPECT_TRUE(TPicture::SupportsExtension("bmp"));
+
+    // A folder's pictures are those of the listed extensions: each once, however often it was
+    // registered, lower case without the dot.
+    RegisterBitmapKind();
+    const std::vector<std::string> extensions = TPicture::FileFormatExtensions();
+    EXPECT_EQ(std::count(extensions.begin(), extensions.end(), "bmp"), 1);
+    EXPECT_EQ(std::count(extensions.begin(), extensions.end(), "pelotest"), 1);
 }
 
 TEST(Palette, FixedTablesAreSharedAndSized) {
