@@ -277,6 +277,8 @@ void TformPelo::CreateActions() {
     quit->setShortcutContext(Qt::WindowShortcut);
     connect(quit, &QAction::triggered, this, &QWidget::close);
     addAction(quit);
+
+    CreateSaveActions();
 }
 
 void TformPelo::CreateMenus() {
@@ -568,6 +570,7 @@ void TformPelo::ApplyTexts() {
     const std::array<const char*, 3> zoomKeys = {"zoom100", "zoomToWidth", "zoomToHeight"};
     for (int i = 0; i < 3; ++i)
         ZoomItems[i]->setText(text("Zoom", zoomKeys[i]));
+    ApplySaveTexts();
     if (FShown)
         RefreshHints();
 }
@@ -853,6 +856,10 @@ void TformPelo::SetToolBarPosition(TToolBarPosition Position) {
                                                               : Qt::RightToolBarArea;
     addToolBar(area, toolBarMain);
     bevelMainTop->setVisible(FToolBarPosition != tbpTop);
+}
+
+void TformPelo::SetBrowserTiming(bool On) {
+    FDocument->SetBrowserTiming(On);
 }
 
 void TformPelo::SetToolBarBorders(bool Left, bool Top, bool Right, bool Bottom) {
