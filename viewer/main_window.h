@@ -165,7 +165,7 @@ public:
     // --- Saving what is shown, and the speed keys ---
     TTagAction* actionSaveFrame = nullptr;    // Ctrl+S: the frame on screen, PNG or GIF
     TTagAction* actionExportFrames = nullptr; // Ctrl+Shift+S: every composed frame as PNGs
-    TTagAction* actionSaveGif = nullptr;      // the animation again, losslessly optimised
+    TTagAction* actionSaveGif = nullptr;      // Ctrl+Alt+S: the animation again, optimised
     TTagAction* actionSpeedUp = nullptr;      // ]: the next faster of the five speeds
     TTagAction* actionSlowDown = nullptr;     // [: the next slower one
     void actionSaveFrameExecute();

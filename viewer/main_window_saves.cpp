@@ -71,7 +71,7 @@ void TformPelo::CreateSaveActions() {
     };
     actionSaveFrame = make("actionSaveFrame", QKeySequence(QStringLiteral("Ctrl+S")));
     actionExportFrames = make("actionExportFrames", QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-    actionSaveGif = make("actionSaveGif", QKeySequence());
+    actionSaveGif = make("actionSaveGif", QKeySequence(QStringLiteral("Ctrl+Alt+S")));
     actionSpeedUp = make("actionSpeedUp", QKeySequence(Qt::Key_BracketRight));
     actionSlowDown = make("actionSlowDown", QKeySequence(Qt::Key_BracketLeft));
     connect(actionSaveFrame, &QAction::triggered, this, &TformPelo::actionSaveFrameExecute);
