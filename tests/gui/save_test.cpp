@@ -213,6 +213,16 @@ TEST_F(SaveTest, ExportedFramesAreWhatPeloGifFramesWrites) {
     }
 }
 
+TEST_F(SaveTest, ACancelledExportRemovesWhatItWrote) {
+    const QString folder = Dir.filePath(QStringLiteral("cancelled"));
+    const TExportResult result =
+        ExportFrames(FourFrames(), folder, clWhite, false, [](int Written) { return Written < 2; });
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_FALSE(result.Error);
+    EXPECT_EQ(result.Written, 0);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
 TEST_F(SaveTest, AnOptimisedGifComposesAlikeAndIsNeverLarger) {
     // Full-screen frames that change one pixel each: the optimiser has work to do.
     QByteArray redundant = MakeGif(2, 1, {{0, 0, 1, {}, 1, 4}, {1, 0, 2, {}, 1, 4}});
