@@ -234,6 +234,13 @@ void TGIFImage::SetPlaybackSpeed(int Percent) {
         viewPainter_->SetPlaybackSpeed(Percent);
 }
 
+void TGIFImage::SetBrowserTiming(bool Value) {
+    browserTiming_ = Value;
+    auto list = painterList_.LockList();
+    if (viewPainter_ != nullptr)
+        viewPainter_->SetBrowserTiming(Value);
+}
+
 std::unique_ptr<TBitmap> TGIFImage::NewCompositeBitmap() {
     auto bitmap = std::make_unique<TBitmap>();
     // Every drawing on it is a change of the picture shown.

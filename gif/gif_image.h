@@ -131,9 +131,10 @@ public:
     int PlaybackSpeed() const { return playbackSpeed_; }
     void SetPlaybackSpeed(int Percent);
     // Delays played as web browsers play them (10 ms units, 0 and 1 as 100 ms; painter.h)
-    // instead of the classic timing. Read by painters when they are created.
+    // instead of the classic timing. Handed to new painters and to the view painter, as the
+    // playback speed is.
     bool BrowserTiming() const { return browserTiming_; }
-    void SetBrowserTiming(bool Value) { browserTiming_ = Value; }
+    void SetBrowserTiming(bool Value);
     // The colour painters clear frame areas with; FillColorNone lets them choose. Read by
     // painters when they are created.
     TColor FillColor() const { return fillColor_; }

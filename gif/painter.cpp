@@ -255,7 +255,7 @@ int TGIFPainter::NextDelay(TGIFSubImage& Frame) const {
     const TGIFGraphicControlExtension* control = Frame.ControlBlock();
     const int stored = control != nullptr ? control->FrameDelay() : 0;
     int delay = stored;
-    if (browserTiming_) {
+    if (browserTiming_.load()) {
         if (delay < BrowserMinimumDelay)
             delay = BrowserDefaultDelay;
     } else if (delay == 0) {

@@ -70,6 +70,10 @@ public:
     void Execute() override;
 
     int PlaybackSpeed() const { return playbackSpeed_.load(); }
+    bool BrowserTiming() const { return browserTiming_.load(); }
+    // Takes effect with the next frame's delay; the frame waited for now keeps its time, so the
+    // picture does not jump.
+    void SetBrowserTiming(bool Value) { browserTiming_ = Value; }
     // Clamped to 0..1000. A change ends the wait under way (threaded) or restarts the run at the
     // first frame (when there is nothing to wake).
     void SetPlaybackSpeed(int Percent);
@@ -135,7 +139,7 @@ private:
     void WaitSynchronous(int64_t Wait);
     void ReadFrameExtensions(TGIFSubImage& Frame, TRunState& State);
     int NextDelay(TGIFSubImage& Frame) const;
-    int DelayUnit() const { return browserTiming_ ? BrowserDelayUnitMs : DelayUnitMs; }
+    int DelayUnit() const { return browserTiming_.load() ? BrowserDelayUnitMs : DelayUnitMs; }
 
     void PaintFrameDirect(int Index);
     void PaintFrameBuffered(int Index);
@@ -150,7 +154,7 @@ private:
     TRect targetRect_;
     TGIFDrawFlags drawFlags_;
     std::atomic<int> playbackSpeed_;
-    const bool browserTiming_;
+    std::atomic<bool> browserTiming_;
     std::atomic<int> currentFrame_{-1};
     std::atomic<int> paintedFrame_{-1};
     uint8_t disposal_ = dispKeep;

@@ -112,9 +112,11 @@ void TformConfig::BuildControls() {
     groupBoxAnimation = new QGroupBox(this);
     checkBoxLoop = new QCheckBox(groupBoxAnimation);
     checkBoxAutoPlay = new QCheckBox(groupBoxAnimation);
+    checkBoxBrowserTiming = new QCheckBox(groupBoxAnimation);
     auto* animationLayout = new QVBoxLayout(groupBoxAnimation);
     animationLayout->addWidget(checkBoxLoop);
     animationLayout->addWidget(checkBoxAutoPlay);
+    animationLayout->addWidget(checkBoxBrowserTiming);
 
     groupBoxProg = new QGroupBox(this);
     checkBoxAutoCenter = new QCheckBox(groupBoxProg);
@@ -197,6 +199,8 @@ void TformConfig::ConnectHandlers() {
     connect(checkBoxShowHints, &QCheckBox::toggled, this, &TformConfig::checkBoxShowHintsClick);
     connect(checkBoxLoop, &QCheckBox::toggled, this, &TformConfig::checkBoxLoopClick);
     connect(checkBoxAutoPlay, &QCheckBox::toggled, this, &TformConfig::checkBoxAutoPlayClick);
+    connect(checkBoxBrowserTiming, &QCheckBox::toggled, this,
+            &TformConfig::checkBoxBrowserTimingClick);
     connect(checkBoxAutoCenter, &QCheckBox::toggled, this, &TformConfig::checkBoxAutoCenterClick);
     connect(checkBoxSetSizeToImage, &QCheckBox::toggled, this,
             &TformConfig::checkBoxSetSizeToImageClick);
@@ -209,8 +213,8 @@ void TformConfig::ConnectHandlers() {
 }
 
 std::vector<QCheckBox*> TformConfig::CheckBoxes() const {
-    return {checkBoxStatusBar,  checkBoxShowHints,      checkBoxLoop,    checkBoxAutoPlay,
-            checkBoxAutoCenter, checkBoxSetSizeToImage, checkBoxAutoSave};
+    return {checkBoxStatusBar,  checkBoxShowHints,      checkBoxLoop,     checkBoxAutoPlay,
+            checkBoxAutoCenter, checkBoxSetSizeToImage, checkBoxAutoSave, checkBoxBrowserTiming};
 }
 
 int TformConfig::LanguageIndex() const {
@@ -313,6 +317,10 @@ void TformConfig::ReadSettings(const TIniFile& Ini, int& LanguageId, bool& Langu
     FMainWindow.SetCommentsVisible(showComments);
     FMainWindow.SetSpeedIndex(speed);
     FMainWindow.SetZoomMode(static_cast<TZoomMode>(zoom));
+    // Off by default: the classic timing stays what a settings file from before the option
+    // plays.
+    SetChecked(checkBoxBrowserTiming,
+               Ini.ReadBool(toolbar, QStringLiteral("BrowserTiming"), false));
 }
 
 void TformConfig::ChooseLanguage(int LanguageId, bool LanguageInternal, bool SettingsFileExisted) {
@@ -365,6 +373,8 @@ void TformConfig::SaveSettings() {
         {toolbar, QStringLiteral("AnimationSpeed"), integer(FMainWindow.SpeedIndex())});
     values.push_back(
         {toolbar, QStringLiteral("Zoom"), integer(static_cast<int>(FMainWindow.ZoomMode()))});
+    values.push_back(
+        {toolbar, QStringLiteral("BrowserTiming"), flag(checkBoxBrowserTiming->isChecked())});
     FApp.OpenIniFile()->WriteStrings(values);
     TakeSnapshot();
 }
@@ -467,6 +477,11 @@ void TformConfig::checkBoxAutoPlayClick() {
     UpdateButtons();
 }
 
+void TformConfig::checkBoxBrowserTimingClick() {
+    FMainWindow.SetBrowserTiming(checkBoxBrowserTiming->isChecked());
+    UpdateButtons();
+}
+
 void TformConfig::checkBoxAutoCenterClick() {
     UpdateButtons();
 }
@@ -540,6 +555,7 @@ void TformConfig::ApplyTexts() {
         {"ShowHints", checkBoxShowHints},
         {"Loop", checkBoxLoop},
         {"AutoPlay", checkBoxAutoPlay},
+        {"BrowserTiming", checkBoxBrowserTiming},
         {"CenterForm", checkBoxAutoCenter},
         {"SetSizeToImage", checkBoxSetSizeToImage},
         {"SaveOnExit", checkBoxAutoSave},

@@ -80,6 +80,7 @@ public:
     QGroupBox* groupBoxAnimation = nullptr;
     QCheckBox* checkBoxLoop = nullptr;
     QCheckBox* checkBoxAutoPlay = nullptr;
+    QCheckBox* checkBoxBrowserTiming = nullptr;
     QGroupBox* groupBoxShellExt = nullptr;
     QListWidget* checkListBoxShell = nullptr;
     QGroupBox* groupBoxProg = nullptr;
@@ -96,6 +97,7 @@ public:
     void checkBoxShowHintsClick();
     void checkBoxLoopClick();
     void checkBoxAutoPlayClick();
+    void checkBoxBrowserTimingClick();
     void checkBoxAutoCenterClick();
     void checkBoxSetSizeToImageClick();
     void checkBoxAutoSaveClick();

@@ -33,6 +33,8 @@ public:
 
     // Window pieces the preferences drive directly.
     virtual void SetToolBarPosition(TToolBarPosition Position) = 0;  // also shows/hides the top bevel
+    // GIF delays timed as web browsers time them, for the picture shown and every one opened.
+    virtual void SetBrowserTiming(bool On) = 0;
     virtual void SetToolBarBorders(bool Left, bool Top, bool Right, bool Bottom) = 0;
     virtual void SetStatusBarVisible(bool Visible) = 0;  // with the bevel above it
     virtual void SetShowHints(bool Show) = 0;            // tooltips on, or hints in the status line

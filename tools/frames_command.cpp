@@ -7,12 +7,12 @@
 
 #include <vector>
 
+#include "gif/frame_player.h"
 #include "gif/gif_image.h"
 #include "platform/exceptions.h"
 #include "tools/color_option.h"
 #include "tools/command_line.h"
 #include "tools/console.h"
-#include "tools/frame_player.h"
 #include "tools/input_file.h"
 #include "tools/output_file.h"
 

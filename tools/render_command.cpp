@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include "gif/frame_player.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -9,7 +10,6 @@
 #include "tools/color_option.h"
 #include "tools/command_line.h"
 #include "tools/console.h"
-#include "tools/frame_player.h"
 #include "tools/input_file.h"
 #include "tools/output_file.h"
 

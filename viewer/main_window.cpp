@@ -281,6 +281,8 @@ void TformPelo::CreateActions() {
     quit->setShortcutContext(Qt::WindowShortcut);
     connect(quit, &QAction::triggered, this, &QWidget::close);
     addAction(quit);
+
+    CreateSaveActions();
 }
 
 void TformPelo::CreateMenus() {
@@ -576,6 +578,7 @@ void TformPelo::ApplyTexts() {
         ZoomItems[i]->setText(text("Zoom", zoomKeys[i]));
     ApplyZoomTexts();
     ApplyBrowseTexts();
+    ApplySaveTexts();
     if (FShown)
         RefreshHints();
 }
@@ -875,6 +878,10 @@ void TformPelo::SetToolBarPosition(TToolBarPosition Position) {
                                                               : Qt::RightToolBarArea;
     addToolBar(area, toolBarMain);
     bevelMainTop->setVisible(FToolBarPosition != tbpTop);
+}
+
+void TformPelo::SetBrowserTiming(bool On) {
+    FDocument->SetBrowserTiming(On);
 }
 
 void TformPelo::SetToolBarBorders(bool Left, bool Top, bool Right, bool Bottom) {

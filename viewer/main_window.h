@@ -20,6 +20,7 @@
 #include "settings/text_store.h"
 #include "viewer/picture_document.h"
 #include "viewer/picture_info.h"
+#include "viewer/picture_saves.h"
 
 class QCheckBox;
 class QFrame;
@@ -78,6 +79,7 @@ public:
     TZoomMode ZoomMode() const override { return FZoomMode; }
     void RefreshHints() override;
     void SetToolBarPosition(TToolBarPosition Position) override;
+    void SetBrowserTiming(bool On) override;
     void SetToolBarBorders(bool Left, bool Top, bool Right, bool Bottom) override;
     void SetStatusBarVisible(bool Visible) override;
     void SetShowHints(bool Show) override;
@@ -205,6 +207,30 @@ public:
     // The place in the folder as the status line shows it ("3 of 17"); empty outside the list.
     QString BrowsePositionText() const;
 
+    // --- Saving what is shown, and the speed keys ---
+    TTagAction* actionSaveFrame = nullptr;    // Ctrl+S: the frame on screen, PNG or GIF
+    TTagAction* actionExportFrames = nullptr; // Ctrl+Shift+S: every composed frame as PNGs
+    TTagAction* actionSaveGif = nullptr;      // Ctrl+Alt+S: the animation again, optimised
+    TTagAction* actionSpeedUp = nullptr;      // ]: the next faster of the five speeds
+    TTagAction* actionSlowDown = nullptr;     // [: the next slower one
+    void actionSaveFrameExecute();
+    void actionExportFramesExecute();
+    void actionSaveGifExecute();
+    // The picture on screen at the picture's own size, as Copy hands it over.
+    QImage ShownPicture() const;
+    // The save dialogs; tests replace them. Return the chosen path, or empty when cancelled.
+    std::function<QString(const QString& Title, const QString& Suggested, const QString& Filter)>
+        ChooseSaveFileHook;
+    std::function<QString(const QString& Title, const QString& Suggested)> ChooseFolderHook;
+    // What "Save GIF as" asks before it writes: the edits, with the sizes before and after shown.
+    struct TGifSaveQuestion {
+        int SpeedPercent = 100; // the playback speed that can be written into the delays
+        qint64 SizeBefore = 0;
+        std::function<qint64(const TGifSaveEdits&)> SizeAfter;
+    };
+    // Returns the edits chosen, nothing when cancelled.
+    std::function<std::optional<TGifSaveEdits>(const TGifSaveQuestion&)> ChooseGifSaveHook;
+
 protected:
     void showEvent(QShowEvent* Event) override;
     void changeEvent(QEvent* Event) override;
@@ -273,6 +299,16 @@ private:
     bool PictureMouse(QMouseEvent* Event);
     void ShowPictureMenu(const QPoint& GlobalPos);
     void ScrollPictureBy(int Dx, int Dy);
+    // Saving what is shown, and the speed keys (main_window_saves.cpp).
+    void CreateSaveActions();
+    void ApplySaveTexts();
+    void UpdateSaveActions();
+    void StepSpeed(int Step);
+    QString SaveText(const char* Key) const;
+    // False when Path is the picture shown and the user does not confirm replacing it.
+    bool MayReplace(const QString& Path);
+    void ShowSaveError(const TFileWriteError& Error);
+    std::optional<TGifSaveEdits> AskGifSave(const TGifSaveQuestion& Question);
     bool PickMouseRelease(const QPoint& GlobalPos);
 
     // Preferences (the check boxes of the preferences window, or their design values).

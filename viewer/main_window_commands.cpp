@@ -173,6 +173,13 @@ void TformPelo::actionCopyImageExecute() {
     }
 }
 
+QImage TformPelo::ShownPicture() const {
+    TGraphic* graphic = FDocument->Graphic();
+    if (graphic == nullptr)
+        return {};
+    return ShownPictureForCopy(*imagePreview, *graphic, FBackColor);
+}
+
 void TformPelo::statusBarMainDblClick() {
     if (statusBarMain->Tag == 1)
         QDesktopServices::openUrl(QUrl(FWebAddress));

@@ -115,6 +115,7 @@ void TformPelo::ShowSteppedPicture() {
 }
 
 void TformPelo::UpdateActions() {
+    UpdateSaveActions();
     const TPictureKind kind = Kind();
     const bool animated = kind == pkAnimatedGif;
     const bool offerAll = animated && FOfferEveryPlaybackAction;

@@ -75,11 +75,16 @@ void TformPelo::ApplyZoomTexts() {
 void TformPelo::FillPictureMenu(QMenu& Menu) {
     Menu.addAction(actionOpenFile);
     Menu.addAction(actionCopyImage);
+    Menu.addAction(actionSaveFrame);
+    Menu.addAction(actionExportFrames);
+    Menu.addAction(actionSaveGif);
     Menu.addSeparator();
     Menu.addAction(actionStart);
     Menu.addAction(actionPause);
     for (QAction* item : FrameItems)
         Menu.addAction(item);
+    Menu.addAction(actionSpeedUp);
+    Menu.addAction(actionSlowDown);
     Menu.addSeparator();
     Menu.addAction(actionZoomIn);
     Menu.addAction(actionZoomOut);

@@ -199,6 +199,7 @@ void TPictureDocument::Analyse() {
         gif->SetDrawFlags(FDrawFlags);
         gif->SetFillColor(FFillColor);
         gif->SetPlaybackSpeed(FPlaybackSpeed);
+        gif->SetBrowserTiming(FBrowserTiming);
         FCommentsText = CommentsPanelText(GifComments(*gif));
         FKind = gif->FrameList().ItemCount() < 2 ? pkGif : pkAnimatedGif;
         FDepth = gif->FileHeader().GlobalTableBits();
@@ -367,6 +368,12 @@ void TPictureDocument::SetPlaybackSpeed(int Percent) {
     FPlaybackSpeed = Percent;
     if (FKind == pkAnimatedGif && FGif != nullptr)
         FGif->SetPlaybackSpeed(Percent);
+}
+
+void TPictureDocument::SetBrowserTiming(bool On) {
+    FBrowserTiming = On;
+    if (FGif != nullptr)
+        FGif->SetBrowserTiming(On);
 }
 
 TGIFFrameSeeker& TPictureDocument::Seeker() {

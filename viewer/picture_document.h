@@ -103,6 +103,10 @@ public:
     // frame is composed again on it.
     void SetFillColor(TColor Color);
     void SetPlaybackSpeed(int Percent);
+    // Web browsers' timing of the delays (10 ms units, 0 and 1 as 100 ms) for the GIF shown and
+    // every GIF opened after it; the classic timing otherwise.
+    void SetBrowserTiming(bool On);
+    bool BrowserTiming() const { return FBrowserTiming; }
     // Makes the seeker's stepping states while the program is idle, so that even the first step
     // to a far frame replays only a few frames.
     void StartSeekerPreparation();
@@ -146,5 +150,6 @@ private:
     int FSteppedFrame = -1;
     TColor FFillColor = clWhite;
     int FPlaybackSpeed = 100;
+    bool FBrowserTiming = false;
     QTimer timerPrepareSeeker;
 };

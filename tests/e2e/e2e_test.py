@@ -433,6 +433,32 @@ def copy_after_steps(test):
                               f"holds {shown or 'another picture'}")
 
 
+
+def save_frame(test):
+    """Ctrl+S through the real save dialog writes a PNG equal to the frame on screen."""
+    with test.run(test.sample) as pelo:
+        pelo.wait_main_window()
+        pelo.keys("ctrl+p")
+        pelo.keys("ctrl+Right")
+        pelo.wait_frame("after ctrl+Right", 1)
+        on_screen = pelo.screenshot()
+        pelo.keys("ctrl+s")
+        dialog = wait_for("the save dialog", pelo.dialogs)[0]
+        target = os.path.join(pelo.folder, "saved frame.png")
+        # The file name box has the focus, holding the suggested name.
+        pelo.keys("ctrl+a", window=dialog)
+        pelo.x("type", "--delay", "20", target)
+        pelo.keys("Return", window=dialog)
+        wait_for("the saved frame", lambda: os.path.exists(target))
+        wait_for("the save dialog to close", lambda: not pelo.dialogs())
+        saved = read_png(target)
+        expected = test.composites[1]
+        if (saved.width, saved.height, saved.data) != (expected.width, expected.height,
+                                                       expected.data):
+            raise Failure("the saved PNG is not the frame pelo-gif frames composes")
+        if not on_screen.matches_at(saved, *pelo.picture_at):
+            raise Failure("the saved PNG is not the picture on screen")
+
 def preferences_window(test):
     with test.run(test.sample, auto_play=False) as pelo:
         pelo.wait_main_window()
@@ -727,6 +753,7 @@ SCENARIOS = [
     ("frame keys", frame_keys),
     ("copy to clipboard", copy_to_clipboard),
     ("copy after frame steps", copy_after_steps),
+    ("save frame", save_frame),
     ("preferences window", preferences_window),
     ("bad file", bad_file),
     ("Ctrl+Q", quit_key),

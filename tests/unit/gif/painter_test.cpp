@@ -157,6 +157,22 @@ TEST(Painter, ClassicAndBrowserTimingTables) {
     }
 }
 
+TEST(Painter, BrowserTimingSwitchedWhilePlayingTimesTheFollowingFrames) {
+    // Switched once the second frame shows: the wait before the third, and every one after, is
+    // counted in 10 ms units with 0 as 100 ms; the wait before the second kept 12 ms units.
+    std::vector<FrameSpec> spec = Frames(6, 4);
+    spec[4].Delay = 0;
+    Playback playback(spec);
+    playback.AfterFrame = [](TGIFPainter& Painter, size_t Shown) {
+        if (Shown == 2)
+            Painter.SetBrowserTiming(true);
+    };
+    playback.Play(dfAnimate);
+    ASSERT_EQ(playback.Waits.size(), 6u);
+    EXPECT_EQ(std::vector<int64_t>(playback.Waits.begin() + 1, playback.Waits.end()),
+              (std::vector<int64_t>{48, 40, 40, 40, 100}));
+}
+
 TEST(Painter, FramesKeepTheirRateWhilePaintingTakesTime) {
     // A minute of a 4/100 s animation in which every frame takes 7 ms to paint, with one stall
     // of half a second: each frame is due a whole delay after the one before it, counted from

@@ -20,6 +20,7 @@ public:
     TZoomMode ZoomMode() const override { return FZoom; }
     void RefreshHints() override {}
     void SetToolBarPosition(TToolBarPosition Position) override { FToolBar = Position; }
+    void SetBrowserTiming(bool On) override { FBrowserTiming = On; }
     void SetToolBarBorders(bool Left, bool Top, bool Right, bool Bottom) override {
         FBorders = {Left, Top, Right, Bottom};
     }
@@ -49,6 +50,7 @@ public:
     TColor FBackColor = 0xF0F0F0;
     bool FComments = true;
     int FSpeed = 2;
+    bool FBrowserTiming = false;
     TZoomMode FZoom = zmActualSize;
     TToolBarPosition FToolBar = tbpNone;
     std::array<bool, 4> FBorders{false, false, false, false};

@@ -162,6 +162,12 @@ std::vector<TKeyCase> KeyCases() {
              return std::to_string(static_cast<int>(Main.FZoom));
          },
          std::to_string(static_cast<int>(zmFitWidth)), "1"},
+        {"Toolbar", "BrowserTiming", "1",
+         [](TformConfig& Form, const TFakeMainWindow& Main) {
+             return Flag(Form.checkBoxBrowserTiming->isChecked()) + ", timed " +
+                    Flag(Main.FBrowserTiming);
+         },
+         "1, timed 1", "1"},
     };
 }
 
@@ -193,6 +199,7 @@ TEST_F(FormConfigTest, FirstRunSavesTheDesignStatesAndAsksTheQuestion) {
     EXPECT_EQ(file.ReadInteger("Toolbar", "ShowComments", -1), 1);
     EXPECT_EQ(file.ReadInteger("Toolbar", "AnimationSpeed", -1), 2);
     EXPECT_EQ(file.ReadInteger("Toolbar", "Zoom", -1), 0);
+    EXPECT_EQ(file.ReadInteger("Toolbar", "BrowserTiming", -1), 0);
     // Nothing differs from what was just saved.
     EXPECT_FALSE(Form().buttonSave->isEnabled());
 }

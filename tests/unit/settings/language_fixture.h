@@ -33,6 +33,7 @@ public:
     TZoomMode ZoomMode() const override { return zmActualSize; }
     void RefreshHints() override {}
     void SetToolBarPosition(TToolBarPosition) override {}
+    void SetBrowserTiming(bool) override {}
     void SetToolBarBorders(bool, bool, bool, bool) override {}
     void SetStatusBarVisible(bool) override {}
     void SetShowHints(bool) override {}

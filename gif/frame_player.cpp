@@ -1,4 +1,4 @@
-#include "tools/frame_player.h"
+#include "gif/frame_player.h"
 
 #include "gif/gif_image.h"
 #include "gif/painter.h"

@@ -1,5 +1,6 @@
 // One pass of an animation as the animation painter shows it, for pelo-gif frames and render
-// --composite: a synchronous painter against virtual time, so nothing really waits.
+// --composite and the viewer's frame export: a synchronous painter against virtual time, so
+// nothing really waits.
 #pragma once
 
 #include <cstdint>
