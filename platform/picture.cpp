@@ -70,7 +70,7 @@ TPicture::TGraphicFactory FactoryForExtension(const std::string& Extension) {
 // for it, else the file's own. A file that cannot be read keeps its own, so that its kind reports
 // why.
 std::string KindExtension(const std::string& FileName) {
-    const std::string own = Lower(StripDot(std::filesystem::path(FileName).extension()));
+    std::string own = Lower(StripDot(std::filesystem::path(FileName).extension()));
     // Opening a FIFO or a device to look at it would wait on it, or take what it gives.
     std::error_code error;
     if (!std::filesystem::is_regular_file(FileName, error))
@@ -80,7 +80,7 @@ std::string KindExtension(const std::string& FileName) {
         return own;
     uint8_t head[PictureSniffLength] = {};
     file.read(reinterpret_cast<char*>(head), sizeof head);
-    const std::string sniffed = SniffPictureExtension(head, static_cast<size_t>(file.gcount()));
+    std::string sniffed = SniffPictureExtension(head, static_cast<size_t>(file.gcount()));
     if (sniffed.empty() || !LatestFileFormat(sniffed))
         return own;
     // A format registered under several extensions ("jpg", "jpeg") keeps the file's own.

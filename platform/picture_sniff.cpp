@@ -1,12 +1,21 @@
 #include "platform/picture_sniff.h"
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
 bool StartsWith(const uint8_t* Head, size_t Size, size_t Offset, const char* Signature,
                 size_t Length) {
     return Size >= Offset + Length && std::memcmp(Head + Offset, Signature, Length) == 0;
+}
+
+// For signatures with zero bytes, which a string literal would end at.
+bool StartsWith(const uint8_t* Head, size_t Size, size_t Offset,
+                std::initializer_list<uint8_t> Signature) {
+    return Size >= Offset + Signature.size() &&
+           std::equal(Signature.begin(), Signature.end(), Head + Offset);
 }
 
 } // namespace
@@ -23,12 +32,13 @@ std::string SniffPictureExtension(const uint8_t* Head, size_t Size) {
         return "png";
     if (at(0, "RIFF", 4) && at(8, "WEBP", 4))
         return "webp";
-    if (at(0, "II*\0", 4) || at(0, "MM\0*", 4))
+    if (StartsWith(Head, Size, 0, {'I', 'I', '*', 0}) ||
+        StartsWith(Head, Size, 0, {'M', 'M', 0, '*'}))
         return "tif";
     if (at(0, "icns", 4))
         return "icns";
     // An enhanced metafile's header record (type 1) carries " EMF" at byte 40.
-    if (at(0, "\x01\0\0\0", 4) && at(40, " EMF", 4))
+    if (StartsWith(Head, Size, 0, {1, 0, 0, 0}) && at(40, " EMF", 4))
         return "emf";
     // The placeable header's key.
     if (at(0, "\xD7\xCD\xC6\x9A", 4))
