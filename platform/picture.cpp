@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 
 #include "platform/exceptions.h"
 #include "platform/picture_prefetch.h"
+#include "platform/picture_sniff.h"
 
 namespace {
 
@@ -64,6 +66,32 @@ TPicture::TGraphicFactory FactoryForExtension(const std::string& Extension) {
     return format ? format->factory : nullptr;
 }
 
+// The extension whose kind reads FileName: the one its first bytes name when a kind is registered
+// for it, else the file's own. A file that cannot be read keeps its own, so that its kind reports
+// why.
+std::string KindExtension(const std::string& FileName) {
+    std::string own = Lower(StripDot(std::filesystem::path(FileName).extension()));
+    // Opening a FIFO or a device to look at it would wait on it, or take what it gives.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(FileName, error))
+        return own;
+    std::ifstream file(FileName, std::ios::binary);
+    if (!file)
+        return own;
+    uint8_t head[PictureSniffLength] = {};
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    std::string sniffed = SniffPictureExtension(head, static_cast<size_t>(file.gcount()));
+    if (sniffed.empty() || !LatestFileFormat(sniffed))
+        return own;
+    // A format registered under several extensions ("jpg", "jpeg") keeps the file's own.
+    const std::optional<TFileFormat> ownFormat = LatestFileFormat(own);
+    const std::optional<TFileFormat> sniffedFormat = LatestFileFormat(sniffed);
+    if (ownFormat && ownFormat->className == sniffedFormat->className &&
+        ownFormat->description == sniffedFormat->description)
+        return own;
+    return sniffed;
+}
+
 } // namespace
 
 TPicture::TPicture() = default;
@@ -92,7 +120,7 @@ void TPicture::SetGraphic(std::unique_ptr<TGraphic> Graphic) {
 }
 
 void TPicture::LoadFromFile(const std::string& FileName) {
-    const std::string extension = Lower(StripDot(std::filesystem::path(FileName).extension()));
+    const std::string extension = KindExtension(FileName);
     TGraphicFactory factory = FactoryForExtension(extension);
     if (!factory)
         throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
@@ -112,8 +140,7 @@ void TPicture::LoadFromFile(const std::string& FileName) {
 }
 
 void TPicture::PrefetchFile(const std::string& FileName) {
-    TGraphicFactory factory =
-        FactoryForExtension(Lower(StripDot(std::filesystem::path(FileName).extension())));
+    TGraphicFactory factory = FactoryForExtension(KindExtension(FileName));
     if (factory)
         StartPicturePrefetch(FileName, factory());
 }
@@ -186,6 +213,16 @@ void TPicture::UnregisterGraphicClass(const std::string& ClassName) {
                   [&](const TClipFormat& f) { return f.className == ClassName; });
 }
 
+std::vector<std::string> TPicture::FileExtensions() {
+    TPictureFormats& formats = PictureFormats();
+    std::lock_guard guard(formats.lock);
+    std::vector<std::string> extensions;
+    for (const TFileFormat& format : formats.files)
+        if (std::find(extensions.begin(), extensions.end(), format.extension) == extensions.end())
+            extensions.push_back(format.extension);
+    return extensions;
+}
+
 bool TPicture::SupportsExtension(const std::string& Extension) {
     return FactoryForExtension(Extension) != nullptr;
 }
@@ -195,16 +232,6 @@ bool TPicture::SupportsClipboardFormat(TClipboardFormat Format) {
     std::lock_guard guard(formats.lock);
     return std::any_of(formats.clipboard.begin(), formats.clipboard.end(),
                        [&](const TClipFormat& f) { return f.format == Format; });
-}
-
-std::vector<std::string> TPicture::FileFormatExtensions() {
-    TPictureFormats& formats = PictureFormats();
-    std::lock_guard guard(formats.lock);
-    std::vector<std::string> extensions;
-    for (const TFileFormat& format : formats.files)
-        if (std::find(extensions.begin(), extensions.end(), format.extension) == extensions.end())
-            extensions.push_back(format.extension);
-    return extensions;
 }
 
 std::string TPicture::FileFormatDescription(const std::string& Extension) {

@@ -28,9 +28,10 @@ public:
     int Width() const { return graphic_ ? graphic_->Width() : 0; }
     int Height() const { return graphic_ ? graphic_->Height() : 0; }
 
-    // Chooses the picture kind by the file's lower-case extension. Raises EInvalidGraphic
-    // "Unknown picture file extension (.xyz)" for an extension no kind is registered for. The
-    // held picture is replaced only when the load succeeds.
+    // Chooses the picture kind by the file's first bytes when they carry the signature of a
+    // registered kind (see SniffPictureExtension), else by its lower-case extension. Raises
+    // EInvalidGraphic "Unknown picture file extension (.xyz)" for an extension no kind is
+    // registered for. The held picture is replaced only when the load succeeds.
     void LoadFromFile(const std::string& FileName);
     // Starts loading FileName on a worker thread, so that the next LoadFromFile of that file,
     // unchanged since, takes the picture (or the load's failure) instead of reading the file
@@ -56,12 +57,13 @@ public:
     // Removes every file and clipboard format of the kind.
     static void UnregisterGraphicClass(const std::string& ClassName);
     static bool SupportsExtension(const std::string& Extension);
+    // Every registered extension, lower case without the dot, each once, in the order of their
+    // first registration.
+    static std::vector<std::string> FileExtensions();
     static bool SupportsClipboardFormat(TClipboardFormat Format);
     // The description and the class registered for an extension; empty when there is none.
     static std::string FileFormatDescription(const std::string& Extension);
     static std::string FileFormatClassName(const std::string& Extension);
-    // Every registered extension, lower case without the dot, each once, in registration order.
-    static std::vector<std::string> FileFormatExtensions();
     // A new picture of a registered kind; null when the kind is not registered.
     static std::unique_ptr<TGraphic> CreateGraphicOfClass(const std::string& ClassName);
 

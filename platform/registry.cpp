@@ -277,6 +277,23 @@ QStringList TFileTypeRegistry::MimeTypesOf(const QString& Extension) {
         {QStringLiteral(".wmf"),
          {QStringLiteral("image/wmf"), QStringLiteral("image/x-wmf"),
           QStringLiteral("application/x-wmf"), QStringLiteral("application/x-msmetafile")}},
+        {QStringLiteral(".png"), {QStringLiteral("image/png")}},
+        {QStringLiteral(".webp"), {QStringLiteral("image/webp")}},
+        {QStringLiteral(".tif"), {QStringLiteral("image/tiff")}},
+        {QStringLiteral(".tiff"), {QStringLiteral("image/tiff")}},
+        {QStringLiteral(".tga"),
+         {QStringLiteral("image/x-tga"), QStringLiteral("image/x-targa"),
+          QStringLiteral("image/x-icb")}},
+        {QStringLiteral(".svg"), {QStringLiteral("image/svg+xml")}},
+        {QStringLiteral(".svgz"), {QStringLiteral("image/svg+xml-compressed")}},
+        {QStringLiteral(".pbm"), {QStringLiteral("image/x-portable-bitmap")}},
+        {QStringLiteral(".pgm"), {QStringLiteral("image/x-portable-graymap")}},
+        {QStringLiteral(".ppm"), {QStringLiteral("image/x-portable-pixmap")}},
+        {QStringLiteral(".pnm"), {QStringLiteral("image/x-portable-anymap")}},
+        {QStringLiteral(".xpm"), {QStringLiteral("image/x-xpixmap")}},
+        {QStringLiteral(".xbm"), {QStringLiteral("image/x-xbitmap")}},
+        {QStringLiteral(".icns"), {QStringLiteral("image/x-icns")}},
+        {QStringLiteral(".wbmp"), {QStringLiteral("image/vnd.wap.wbmp")}},
     };
     const auto found = types.find(Extension.toLower());
     return found == types.end() ? QStringList() : found->second;

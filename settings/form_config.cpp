@@ -50,9 +50,15 @@ TformConfig::TformConfig(TMainWindowLink& MainWindow, TKx_App& App, TTextStore& 
 TformConfig::~TformConfig() = default;
 
 const QStringList& TformConfig::ShellItemNames() {
-    static const QStringList names{QStringLiteral("gif"), QStringLiteral("jpg"),
-                                   QStringLiteral("bmp"), QStringLiteral("ico"),
-                                   QStringLiteral("emf"), QStringLiteral("wmf")};
+    // The first column holds the six kinds of old, in their order; the still formats of Qt's
+    // image plugins follow in columns of their own.
+    static const QStringList names{
+        QStringLiteral("gif"),  QStringLiteral("jpg"),  QStringLiteral("bmp"),
+        QStringLiteral("ico"),  QStringLiteral("emf"),  QStringLiteral("wmf"),
+        QStringLiteral("png"),  QStringLiteral("webp"), QStringLiteral("tif"),
+        QStringLiteral("tiff"), QStringLiteral("tga"),  QStringLiteral("svg"),
+        QStringLiteral("svgz"), QStringLiteral("pbm"),  QStringLiteral("pgm"),
+        QStringLiteral("ppm"),  QStringLiteral("xpm"),  QStringLiteral("icns")};
     return names;
 }
 
@@ -87,11 +93,14 @@ void TformConfig::BuildControls() {
     checkListBoxShell->setFlow(QListView::TopToBottom);
     checkListBoxShell->setWrapping(true);
     checkListBoxShell->setResizeMode(QListView::Adjust);
-    // Two columns of three: the items run down, then into the next column.
+    // Columns of six: the items run down, then into the next column.
+    constexpr int shellRows = 6;
+    constexpr int shellColumns = 3;
     checkListBoxShell->setGridSize(QSize(80, 18));
     checkListBoxShell->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     checkListBoxShell->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    checkListBoxShell->setFixedHeight(3 * 18 + 8);
+    checkListBoxShell->setFixedHeight(shellRows * 18 + 8);
+    checkListBoxShell->setMinimumWidth(shellColumns * 80 + 8);
     auto* shellLayout = new QVBoxLayout(groupBoxShellExt);
     shellLayout->addWidget(checkListBoxShell);
 

@@ -55,8 +55,9 @@ constexpr int AutoCenterMs = 450;
 
 // The catalogue keys of the picture kinds, in kind order.
 constexpr std::array<const char*, PictureKindCount> KindKeys = {
-    "Empty",  "Unknown", "AnimatedGif",      "Gif",     "Jpeg",
-    "Bitmap", "Icon",    "EnhancedMetafile", "Metafile"};
+    "Empty",    "Unknown", "AnimatedGif", "Gif",  "Jpeg", "Bitmap", "Icon",   "EnhancedMetafile",
+    "Metafile", "Png",     "Webp",        "Tiff", "Tga",  "Svg",    "Netpbm", "Xpm",
+    "Xbm",      "Icns",    "Wbmp"};
 
 // The tool bar as a classic flat tool bar: 16-pixel images on buttons with small margins and no
 // gaps, so that the whole column fits beside a picture in a window of the design size. Desktop

@@ -38,7 +38,7 @@ QLocale FolderLocale() {
 
 QStringList RegisteredExtensions() {
     QStringList extensions;
-    for (const std::string& extension : TPicture::FileFormatExtensions())
+    for (const std::string& extension : TPicture::FileExtensions())
         extensions << QString::fromStdString(extension);
     return extensions;
 }

@@ -146,7 +146,7 @@ void TformPelo::actionCopyImageExecute() {
     const TPictureKind kind = Kind();
     const bool gif = (kind == pkAnimatedGif || kind == pkGif) && Gif() != nullptr;
     if (!gif && kind != pkJpeg && kind != pkBitmap && kind != pkEnhancedMetafile &&
-        kind != pkMetafile)
+        kind != pkMetafile && kind < pkPng)
         return;
     // Nothing is encoded here: the clipboard keeps the picture and the GIF as they are now and
     // writes them when a program asks for them, so that the window answers at once also for a

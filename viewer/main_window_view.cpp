@@ -23,6 +23,7 @@
 #include "support/text_utilities.h"
 #include "viewer/main_window.h"
 #include "viewer/picture_control.h"
+#include "viewer/picture_kinds.h"
 #include "widgets/status_panels.h"
 #include "widgets/tag_action.h"
 
@@ -526,30 +527,30 @@ void TformPelo::RefreshHints() {
     shiftVariant(actionBackColor, actionPickBackColor);
     shiftVariant(actionConfig, actionSaveWinSize);
 
-    // The open dialogs' filter.
-    QString patterns;
+    // The open dialogs' filter: every extension registered, each kind with its own, and a
+    // choice that hides nothing.
+    QStringList allPatterns;
+    QString kindFilters;
     for (int kind = 0; kind < PictureKindCount; ++kind) {
-        const QString extension = QLatin1String(KindExtensions[kind]);
-        if (extension.isEmpty())
+        QStringList kindPatterns;
+        for (const std::string& extension : KindFileExtensions(static_cast<TPictureKind>(kind)))
+            kindPatterns << QStringLiteral("*.%1").arg(QString::fromStdString(extension));
+        if (kindPatterns.isEmpty())
             continue;
-        const QString pattern = QStringLiteral("*.%1;").arg(extension);
-        if (patterns.contains(pattern))
-            continue;
-        if (!patterns.isEmpty())
-            patterns += QLatin1Char(' ');
-        patterns += pattern;
+        for (const QString& pattern : kindPatterns)
+            if (!allPatterns.contains(pattern))
+                allPatterns << pattern;
+        const QString patterns = kindPatterns.join(QStringLiteral("; "));
+        kindFilters +=
+            QStringLiteral("%1 (%2)|%2|").arg(KindName(static_cast<TPictureKind>(kind)), patterns);
     }
-    patterns.chop(1);
+    const QString patterns = allPatterns.join(QStringLiteral("; "));
     QString filter =
         QStringLiteral("%1 (%2)|%2|")
-            .arg(FTexts.Text(QStringLiteral("ImageName"), QStringLiteral("AllImage")), patterns);
-    for (int kind = 0; kind < PictureKindCount; ++kind) {
-        const QString extension = QLatin1String(KindExtensions[kind]);
-        if (!extension.isEmpty())
-            filter += QStringLiteral("%1 (*.%2)|*.%2|")
-                          .arg(KindName(static_cast<TPictureKind>(kind)), extension);
-    }
-    filter.chop(1);
+            .arg(FTexts.Text(QStringLiteral("ImageName"), QStringLiteral("AllImage")), patterns) +
+        kindFilters +
+        QStringLiteral("%1 (*)|*")
+            .arg(FTexts.Text(QStringLiteral("ImageName"), QStringLiteral("AllFiles")));
     FOpenFilter = filter;
 
     const QString current =

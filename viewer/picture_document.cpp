@@ -12,8 +12,10 @@
 #include "platform/pictures/icon.h"
 #include "platform/pictures/jpeg_image.h"
 #include "platform/pictures/metafile.h"
+#include "platform/pictures/plugin_image.h"
 #include "support/file_utilities.h"
 #include "support/text_utilities.h"
+#include "viewer/picture_kinds.h"
 
 namespace {
 
@@ -214,6 +216,9 @@ void TPictureDocument::Analyse() {
     } else if (auto* metafile = dynamic_cast<TMetafile*>(graphic)) {
         FCommentsText = MetafileText(*metafile);
         FKind = metafile->Enhanced() ? pkEnhancedMetafile : pkMetafile;
+    } else if (auto* plugin = dynamic_cast<TPluginImage*>(graphic)) {
+        FKind = PluginImageKind(plugin->Format());
+        FDepth = plugin->Depth();
     } else {
         FKind = pkUnknown;
     }

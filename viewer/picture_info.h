@@ -23,12 +23,24 @@ enum TPictureKind {
     pkIcon = 6,
     pkEnhancedMetafile = 7,
     pkMetafile = 8,
+    // The still pictures Qt's image plugins read (TPluginImage), one kind a format.
+    pkPng = 9,
+    pkWebp = 10,
+    pkTiff = 11,
+    pkTga = 12,
+    pkSvg = 13,
+    pkNetpbm = 14,
+    pkXpm = 15,
+    pkXbm = 16,
+    pkIcns = 17,
+    pkWbmp = 18,
 };
-inline constexpr int PictureKindCount = 9;
+inline constexpr int PictureKindCount = 19;
 
 // The file extension of each kind (never changed at run time); empty for the first two.
 inline constexpr std::array<const char*, PictureKindCount> KindExtensions = {
-    "", "", "gif", "gif", "jpg", "bmp", "ico", "emf", "wmf"};
+    "",     "",    "gif", "gif", "jpg", "bmp", "ico", "emf",  "wmf", "png",
+    "webp", "tif", "tga", "svg", "pbm", "xpm", "xbm", "icns", "wbmp"};
 
 // "1023 Bytes", "1.95 KB", "1.00 MB", "2.00 GB": the whole size is used, also beyond 4 GiB.
 QString FileSizeText(uint64_t Size, const QLocale& Locale);

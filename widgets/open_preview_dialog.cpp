@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSet>
+#include <QTreeView>
 
 #include <memory>
 
@@ -18,6 +20,8 @@
 
 namespace {
 constexpr int PaneWidth = 240;
+// Wide enough for the detail view's size, type and date columns beside a name.
+constexpr int DetailWidth = 760;
 constexpr int PaneMargin = 6;
 } // namespace
 
@@ -108,6 +112,8 @@ TOpenPreviewDialog::TOpenPreviewDialog(QWidget* Parent, bool WithPreview) : QFil
 
 void TOpenPreviewDialog::setVisible(bool Visible) {
     QFileDialog::setVisible(Visible);
+    if (Visible && !columnsFitted_)
+        FitDetailColumns();
     // Qt makes the dialog's own widgets when it is first shown.
     if (Visible && preview_ != nullptr && !paneAttached_)
         AttachPane();
@@ -135,6 +141,23 @@ void TOpenPreviewDialog::AttachPane() {
     const QStringList files = selectedFiles();
     if (!files.isEmpty())
         ShowPreview(files.first());
+}
+
+void TOpenPreviewDialog::FitDetailColumns() {
+    // Qt gives the detail columns fixed widths that elide a file's size, type and date
+    // ("398...tes", "16 Dec...:55"): they take what their texts need, and the name the rest.
+    for (QTreeView* view : findChildren<QTreeView*>()) {
+        QHeaderView* header = view->header();
+        if (header->count() < 2)
+            continue;
+        columnsFitted_ = true;
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    if (columnsFitted_ && width() < DetailWidth)
+        resize(DetailWidth, height());
 }
 
 TOpenPreviewDialog::~TOpenPreviewDialog() = default;

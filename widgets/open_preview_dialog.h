@@ -38,8 +38,10 @@ public:
 
 private:
     void AttachPane();
+    void FitDetailColumns();
     void ShowPreview(const QString& Path);
 
     TPicturePreview* preview_ = nullptr;
     bool paneAttached_ = false;
+    bool columnsFitted_ = false;
 };

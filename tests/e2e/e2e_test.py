@@ -745,6 +745,40 @@ def browse_removed_file(test):
             raise Failure("a box about a removed file")
 
 
+# --- still formats beside GIF --------------------------------------------------------------------
+
+
+def still_formats(test):
+    """A PNG, a lossless WebP and a PNG named .gif each show their own pixels at actual size."""
+    pattern = os.path.join(test.work, "pattern.png")
+    subprocess.run(["convert", "-size", "30x20", "xc:#c03010", "-size", "30x20", "xc:#10a040",
+                    "+append", "(", "-size", "60x20", "gradient:#2040e0-#f0f080", ")", "-append",
+                    pattern], check=True)
+    expected = read_png(pattern)
+    files = []
+    for name, options in (("still.png", []), ("still.webp", ["-define", "webp:lossless=true"]),
+                          ("really-a-png.gif", [])):
+        path = os.path.join(test.work, name)
+        subprocess.run(["convert", pattern, *options,
+                        ("PNG:" if name.endswith(".gif") else "") + path], check=True)
+        files.append(path)
+    for path in files:
+        with test.run(path) as pelo:
+            pelo.wait_main_window()
+            caption = pelo.caption()
+            if os.path.basename(path) not in caption:
+                raise Failure(f"caption {caption!r} for {path}")
+            wait_for(f"the pixels of {os.path.basename(path)}",
+                     lambda: pelo.screenshot().find(expected) is not None)
+            if pelo.dialogs():
+                raise Failure(f"a box opened for {path}")
+
+
+FORMAT_SCENARIOS = [
+    ("still formats", still_formats),
+]
+
+
 SCENARIOS = [
     ("empty start", empty_start),
     ("caption and picture", caption_and_picture),
@@ -764,6 +798,7 @@ SCENARIOS = [
     ("browse with a file removed", browse_removed_file),
     *hostile_scenarios.SCENARIOS,
     *ZOOM_SCENARIOS,
+    *FORMAT_SCENARIOS,
 ]
 
 

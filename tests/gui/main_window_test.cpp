@@ -30,8 +30,8 @@
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
 #include "platform/picture.h"
-#include "platform/stream.h"
 #include "platform/progress.h"
+#include "platform/stream.h"
 #include "support/drop_file_panel.h"
 #include "support/message_boxes.h"
 #include "tests/gui/pixel_frames_gif.h"
@@ -457,7 +457,7 @@ TEST_F(MainWindowTest, EveryFailureGivesItsBoxAndLeavesTheWindowEmpty) {
     } cases[] = {
         {dir_.filePath(QStringLiteral("missing.gif")), QString()},
         {dir_.filePath(QStringLiteral("folder.gif")), QString()},
-        {Write(QStringLiteral("picture.png"), gif), unknown},
+        {Write(QStringLiteral("garbage.png"), QByteArray(300, 'x')), unknown},
         {Write(QStringLiteral("empty.gif"), QByteArray()), unknown},
         {Write(QStringLiteral("truncated.gif"), gif.left(gif.size() - 12)), unknown},
         {Write(QStringLiteral("garbage.gif"), QByteArray(300, 'x')), unknown},
@@ -565,10 +565,19 @@ TEST_F(MainWindowTest, SpeedZoomColourAndHints) {
     EXPECT_EQ(
         window_->OpenFilter(),
         QStringLiteral(
-            "All known images (*.gif; *.jpg; *.bmp; *.ico; *.emf; *.wmf)|*.gif; *.jpg; *.bmp; "
-            "*.ico; *.emf; *.wmf|"
-            "Animated Gif (*.gif)|*.gif|Gif (*.gif)|*.gif|Jpeg (*.jpg)|*.jpg|Bitmap (*.bmp)|*.bmp|"
-            "Icon (*.ico)|*.ico|Enhanced metafile (*.emf)|*.emf|Metafile (*.wmf)|*.wmf"));
+            "All known images (*.gif; *.jpg; *.jpeg; *.bmp; *.ico; *.emf; *.wmf; *.png; *.webp; "
+            "*.tif; *.tiff; *.tga; *.svg; *.svgz; *.pbm; *.pgm; *.ppm; *.pnm; *.xpm; *.xbm; "
+            "*.icns; *.wbmp)|*.gif; *.jpg; *.jpeg; *.bmp; *.ico; *.emf; *.wmf; *.png; *.webp; "
+            "*.tif; *.tiff; *.tga; *.svg; *.svgz; *.pbm; *.pgm; *.ppm; *.pnm; *.xpm; *.xbm; "
+            "*.icns; *.wbmp|"
+            "Animated Gif (*.gif)|*.gif|Gif (*.gif)|*.gif|Jpeg (*.jpg; *.jpeg)|*.jpg; *.jpeg|"
+            "Bitmap (*.bmp)|*.bmp|Icon (*.ico)|*.ico|Enhanced metafile (*.emf)|*.emf|"
+            "Metafile (*.wmf)|*.wmf|Png (*.png)|*.png|WebP (*.webp)|*.webp|"
+            "Tiff (*.tif; *.tiff)|*.tif; *.tiff|Targa (*.tga)|*.tga|"
+            "Svg drawing (*.svg; *.svgz)|*.svg; *.svgz|"
+            "Netpbm (*.pbm; *.pgm; *.ppm; *.pnm)|*.pbm; *.pgm; *.ppm; *.pnm|"
+            "X pixmap (*.xpm)|*.xpm|X bitmap (*.xbm)|*.xbm|Apple icon (*.icns)|*.icns|"
+            "Wireless bitmap (*.wbmp)|*.wbmp|All files (*)|*"));
 
     window_->SetCommentsVisible(false);
     EXPECT_EQ(window_->ToolButtonComments()->defaultAction(), window_->actionShowComments);

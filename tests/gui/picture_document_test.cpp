@@ -202,7 +202,8 @@ TEST_F(PictureDocumentTest, WhatAnOpenSaysAboutThePictureOrWhyItFailed) {
     } failures[] = {
         {Write(QStringLiteral("garbage.gif"), QByteArray(300, 'x')), TLoadFailure::InvalidFormat,
          QString()},
-        {Write(QStringLiteral("picture.png"), bytes), TLoadFailure::InvalidFormat, QString()},
+        {Write(QStringLiteral("garbage.png"), QByteArray(300, 'x')), TLoadFailure::InvalidFormat,
+         QString()},
         {dir_.filePath(QStringLiteral("missing.gif")), TLoadFailure::Error,
          QStringLiteral("No such file or directory")},
         {dir_.filePath(QStringLiteral("folder.gif")), TLoadFailure::Error,

@@ -262,7 +262,13 @@ TEST(PictureRegistryTest, EveryKindIsRegisteredWithItsClassAndDescription) {
         {"Ico", "TIcon", "Icons"},
         {"EMF", "TMetafile", "Enhanced Metafiles"},
         {".wmf", "TMetafile", "Metafiles"},
-        {"png", "", ""},
+        // The still formats of Qt's image plugins, one class for all, each its own description.
+        {"png", "TPluginImage", "PNG Image"},
+        {"TIFF", "TPluginImage", "TIFF Image"},
+        {"svgz", "TPluginImage", "SVG Drawing (compressed)"},
+        {"pnm", "TPluginImage", "Portable Anymap"},
+        {"xyz", "", ""},
+        {"mng", "", ""},
         {"", "", ""},
     };
     for (const TRegisteredKind& kind : kinds) {

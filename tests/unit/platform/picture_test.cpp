@@ -67,7 +67,7 @@ TEST(Picture, AssignCopiesThePictureAndRegistryTakesNewKinds) {
     // A folder's pictures are those of the listed extensions: each once, however often it was
     // registered, lower case without the dot.
     RegisterBitmapKind();
-    const std::vector<std::string> extensions = TPicture::FileFormatExtensions();
+    const std::vector<std::string> extensions = TPicture::FileExtensions();
     EXPECT_EQ(std::count(extensions.begin(), extensions.end(), "bmp"), 1);
     EXPECT_EQ(std::count(extensions.begin(), extensions.end(), "pelotest"), 1);
 }

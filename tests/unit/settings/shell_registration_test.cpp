@@ -174,6 +174,31 @@ TEST_F(ShellRegistrationTest, MarkingCreatesTheKeysTheDesktopEntryAndTheAssociat
     EXPECT_EQ(TFileTypeRegistry(Folders()).ReadDefault(".gif"), "gifFile");
 }
 
+TEST_F(ShellRegistrationTest, EachPluginFormatOffersItsMimeTypes) {
+    const struct {
+        const char* Extension;
+        const char* MimeType;
+    } cases[] = {
+        {"png", "image/png"},
+        {"webp", "image/webp"},
+        {"tif", "image/tiff"},
+        {"tga", "image/x-tga"},
+        {"svg", "image/svg+xml"},
+        {"svgz", "image/svg+xml-compressed"},
+        {"pgm", "image/x-portable-graymap"},
+        {"icns", "image/x-icns"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Extension);
+        EXPECT_EQ(Apply({{c.Extension, true}}), "");
+        EXPECT_TRUE(ReadFile(DesktopFile()).contains(QByteArray("MimeType=") + c.MimeType + ';'));
+        EXPECT_TRUE(
+            ReadFile(MimeApps()).contains(QByteArray(c.MimeType) + "=pelo-verb-pelo.desktop;"));
+        EXPECT_EQ(Apply({{c.Extension, false}}), "");
+        EXPECT_FALSE(QFileInfo::exists(DesktopFile()));
+    }
+}
+
 TEST_F(ShellRegistrationTest, OtherProgramsEntriesAreKeptByteForByte) {
     const QByteArray original = "# managed by hand\r\n"
                                 "[Default Applications]\r\n"
