@@ -34,6 +34,9 @@ namespace {
 
 const char* const TagProperty = "Tag"; // a check box's saved state: 1 checked, 0 unchecked
 constexpr int SavedMarkRole = Qt::UserRole;
+// A frame inspector's width read from the file stays where the panel can be seen and used.
+constexpr int MinimumInspectorWidth = 120;
+constexpr int MaximumInspectorWidth = 4096;
 
 } // namespace
 
@@ -313,6 +316,13 @@ void TformConfig::ReadSettings(const TIniFile& Ini, int& LanguageId, bool& Langu
     FMainWindow.SetCommentsVisible(showComments);
     FMainWindow.SetSpeedIndex(speed);
     FMainWindow.SetZoomMode(static_cast<TZoomMode>(zoom));
+
+    const QString inspector = QStringLiteral("Inspector");
+    FMainWindow.SetInspectorWidth(std::clamp(
+        Ini.ReadInteger(inspector, QStringLiteral("Width"), FMainWindow.InspectorWidth()),
+        MinimumInspectorWidth, MaximumInspectorWidth));
+    FMainWindow.SetInspectorVisible(
+        Ini.ReadBool(inspector, QStringLiteral("Visible"), FMainWindow.InspectorVisible()));
 }
 
 void TformConfig::ChooseLanguage(int LanguageId, bool LanguageInternal, bool SettingsFileExisted) {
@@ -365,6 +375,9 @@ void TformConfig::SaveSettings() {
         {toolbar, QStringLiteral("AnimationSpeed"), integer(FMainWindow.SpeedIndex())});
     values.push_back(
         {toolbar, QStringLiteral("Zoom"), integer(static_cast<int>(FMainWindow.ZoomMode()))});
+    const QString inspector = QStringLiteral("Inspector");
+    values.push_back({inspector, QStringLiteral("Visible"), flag(FMainWindow.InspectorVisible())});
+    values.push_back({inspector, QStringLiteral("Width"), integer(FMainWindow.InspectorWidth())});
     FApp.OpenIniFile()->WriteStrings(values);
     TakeSnapshot();
 }

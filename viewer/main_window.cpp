@@ -108,6 +108,7 @@ TformPelo::TformPelo(TTextStore& Texts, QStringList Arguments, QWidget* Parent)
     CreateActions();
     CreateMenus();
     CreateToolBar();
+    CreateInspector();
     FormCreate();
     connect(&FTexts, &TTextStore::Changed, this, &TformPelo::ApplyTexts);
 }

@@ -22,6 +22,7 @@
 #include "viewer/picture_info.h"
 
 class QCheckBox;
+class QDockWidget;
 class QFrame;
 class QMenu;
 class QPlainTextEdit;
@@ -36,6 +37,7 @@ class TPictureControl;
 class TStatusPanels;
 class TTagAction;
 class TformConfig;
+class TFrameInspector;
 class TKx_App;
 struct TWMDropFiles;
 class TObject;
@@ -89,6 +91,11 @@ public:
     // The maker's credit line the built-in English texts show.
     QString InternalCreditText() const;
     QString ApplicationTitle() const override;
+    // The frame inspector (main_window_inspector.cpp).
+    void SetInspectorVisible(bool Visible) override;
+    bool InspectorVisible() const override { return FInspectorVisible; }
+    void SetInspectorWidth(int Width) override;
+    int InspectorWidth() const override;
 
     // --- What tests and the program look at ---
     // What is shown.
@@ -154,6 +161,11 @@ public:
     void timerAutoCenterTimer();
     // The status line's hint handler: Hint is the hint under the mouse (blank for none).
     void kx_AppliHint(const QString& Hint);
+
+    // The frame inspector panel and the command that shows and hides it (Ctrl+I).
+    TFrameInspector* Inspector() const { return FInspector; }
+    QAction* actionInspector = nullptr;
+    void actionInspectorExecute();
 
     // Opening dialogs: tests replace them. Return the chosen file, or empty when cancelled.
     std::function<QString(bool Preview)> ChooseFileHook;
@@ -311,4 +323,15 @@ private:
 
     TformConfig* FConfig = nullptr;
     TKx_App* FApp = nullptr;
+
+    // The frame inspector, docked beside the picture.
+    void CreateInspector();
+    void ApplyInspectorTexts();
+    void InspectorFrameChosen(int Index);
+    // The width the panel takes from the window's width: 0 while it is hidden.
+    int InspectorShownWidth() const;
+    QDockWidget* dockInspector = nullptr;
+    TFrameInspector* FInspector = nullptr;
+    bool FInspectorVisible = false;
+    int FInspectorWidth = DefaultInspectorWidth;
 };
