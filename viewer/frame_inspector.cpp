@@ -1,6 +1,9 @@
 #include "viewer/frame_inspector.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -19,6 +22,8 @@ namespace {
 // How long one idle slice of the held-frame search may take: well below a frame's time, so that
 // playback on the same thread keeps its pace.
 constexpr int HeldSliceMs = 4;
+// Rows measured at each end of the table when its columns are fitted.
+constexpr int SampledRows = 100;
 
 QString RevisionText(TGIFRevision Revision) {
     switch (Revision) {
@@ -112,12 +117,37 @@ void TFrameInspector::Refresh() {
         FModel->SetFrames(FFileFacts.Frames);
         FHeldFinder =
             std::make_unique<THeldFrameFinder>(*FGif, FGif->DrawFlags(), FGif->FillColor());
-        tableFrames->resizeColumnsToContents();
+        FitColumns();
         if (isVisible())
             timerHeld.start();
     }
     tableFrames->setVisible(FGif != nullptr);
     RefreshTiming();
+}
+
+void TFrameInspector::FitColumns() {
+    // The view's own fitting asks the style for every cell's size and took a tenth of a second
+    // for 600 frames; the widest text of the rows at both ends, in bold (the marked row), serves
+    // as well, as the widths grow with the frame numbers and rectangles toward the end.
+    QFont bold = tableFrames->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const QFontMetrics headerMetrics(tableFrames->horizontalHeader()->font());
+    const int rows = FModel->rowCount();
+    const int padding = 2 * metrics.averageCharWidth() + 4;
+    for (int column = 0; column < TFrameTableModel::ColumnCount; ++column) {
+        int width = 0;
+        for (const QString& line :
+             FModel->headerData(column, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+            width = std::max(width, headerMetrics.horizontalAdvance(line));
+        for (int row = 0; row < rows; ++row) {
+            if (row == SampledRows && rows > 2 * SampledRows)
+                row = rows - SampledRows;
+            width = std::max(width, metrics.horizontalAdvance(
+                                        FModel->data(FModel->index(row, column)).toString()));
+        }
+        tableFrames->setColumnWidth(column, width + padding);
+    }
 }
 
 void TFrameInspector::RefreshTiming() {
@@ -203,16 +233,22 @@ void TFrameInspector::ShowFrame(int Index) {
     if (Index == FModel->CurrentRow())
         return;
     FModel->SetCurrentRow(Index);
+    // A hidden panel selects the row when it is shown again.
+    if (isVisible())
+        SelectShownRow();
+}
+
+void TFrameInspector::SelectShownRow() {
+    const int row = FModel->CurrentRow();
     // Marking the row is not choosing it: no FrameChosen.
     FFollowing = true;
-    if (Index < 0) {
+    if (row < 0) {
         tableFrames->selectionModel()->clear();
     } else {
-        const QModelIndex cell = FModel->index(Index, 0);
+        const QModelIndex cell = FModel->index(row, 0);
         tableFrames->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect |
                                                                  QItemSelectionModel::Rows);
-        if (isVisible())
-            tableFrames->scrollTo(cell, QAbstractItemView::EnsureVisible);
+        tableFrames->scrollTo(cell, QAbstractItemView::EnsureVisible);
     }
     FFollowing = false;
 }
@@ -248,8 +284,7 @@ void TFrameInspector::showEvent(QShowEvent* Event) {
     QWidget::showEvent(Event);
     if (!HeldFramesKnown())
         timerHeld.start();
-    if (const int row = FModel->CurrentRow(); row >= 0)
-        tableFrames->scrollTo(FModel->index(row, 0), QAbstractItemView::EnsureVisible);
+    SelectShownRow();
 }
 
 void TFrameInspector::hideEvent(QHideEvent* Event) {

@@ -65,6 +65,8 @@ protected:
 private:
     void Clear();
     void ShowFacts();
+    void FitColumns();
+    void SelectShownRow();
     void ApplyTexts();
     void timerHeldTimer();
     void CurrentRowChanged(int Row);
