@@ -96,6 +96,11 @@ TFrameInspector::TFrameInspector(TPictureDocument& Document, const TTextStore& T
 
 TFrameInspector::~TFrameInspector() = default;
 
+QSize TFrameInspector::sizeHint() const {
+    const QSize hint = QWidget::sizeHint();
+    return FPreferredWidth > 0 ? QSize(FPreferredWidth, hint.height()) : hint;
+}
+
 QString TFrameInspector::Text(const char* Key) const {
     return FTexts.Text(QStringLiteral("Inspector"), QLatin1String(Key));
 }
@@ -290,4 +295,9 @@ void TFrameInspector::showEvent(QShowEvent* Event) {
 void TFrameInspector::hideEvent(QHideEvent* Event) {
     QWidget::hideEvent(Event);
     timerHeld.stop();
+}
+
+void TFrameInspector::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    emit Resized();
 }

@@ -37,6 +37,12 @@ public:
 
     // The kinds' names in the window's language.
     void SetKindNames(std::function<QString(TPictureKind)> Names) { FKindNames = std::move(Names); }
+    // The width the panel asks for where it is first laid out.
+    void SetPreferredWidth(int Width) {
+        FPreferredWidth = Width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override;
     // Reads the shown picture's facts again.
     void Refresh();
     // The speed or the timing changed: the played delays and the play time follow.
@@ -57,10 +63,12 @@ public:
 signals:
     // The user chose the row of frame Index.
     void FrameChosen(int Index);
+    void Resized();
 
 protected:
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     void Clear();
@@ -81,6 +89,7 @@ private:
     std::vector<std::pair<QString, QString>> FFacts;
     std::unique_ptr<THeldFrameFinder> FHeldFinder;
     bool FFollowing = false;
+    int FPreferredWidth = 0;
 
     QLabel* labelFacts = nullptr;
     QTableView* tableFrames = nullptr;

@@ -328,10 +328,13 @@ private:
     void CreateInspector();
     void ApplyInspectorTexts();
     void InspectorFrameChosen(int Index);
+    void ApplyInspectorWidth();
+    void InspectorResized();
     // The width the panel takes from the window's width: 0 while it is hidden.
     int InspectorShownWidth() const;
     QDockWidget* dockInspector = nullptr;
     TFrameInspector* FInspector = nullptr;
     bool FInspectorVisible = false;
     int FInspectorWidth = DefaultInspectorWidth;
+    bool FInspectorWidthTaken = false;
 };

@@ -1,5 +1,7 @@
 // The main window's frame inspector: the panel docked beside the picture, the command that shows
 // and hides it, and the road from a chosen row to the frame.
+#include <cstdlib>
+
 #include <QDockWidget>
 #include <QMenu>
 
@@ -11,6 +13,7 @@ void TformPelo::CreateInspector() {
     FInspector = new TFrameInspector(*FDocument, FTexts);
     FInspector->SetKindNames([this](TPictureKind Kind) { return KindName(Kind); });
     connect(FInspector, &TFrameInspector::FrameChosen, this, &TformPelo::InspectorFrameChosen);
+    connect(FInspector, &TFrameInspector::Resized, this, &TformPelo::InspectorResized);
 
     dockInspector = new QDockWidget(this);
     dockInspector->setObjectName(QStringLiteral("dockInspector"));
@@ -45,27 +48,48 @@ void TformPelo::actionInspectorExecute() {
 }
 
 void TformPelo::SetInspectorVisible(bool Visible) {
-    if (!Visible && FInspectorVisible && isVisible())
-        FInspectorWidth = dockInspector->width();
     FInspectorVisible = Visible;
     actionInspector->setChecked(Visible);
     dockInspector->setVisible(Visible);
     if (Visible)
-        resizeDocks({dockInspector}, {FInspectorWidth}, Qt::Horizontal);
+        ApplyInspectorWidth();
 }
 
 void TformPelo::SetInspectorWidth(int Width) {
     FInspectorWidth = Width;
     if (FInspectorVisible)
-        resizeDocks({dockInspector}, {Width}, Qt::Horizontal);
+        ApplyInspectorWidth();
+}
+
+void TformPelo::ApplyInspectorWidth() {
+    // A dock laid out for the first time takes its content's size hint; resizeDocks serves the
+    // dock the window shows already, when the window has the room.
+    FInspectorWidthTaken = false;
+    FInspector->SetPreferredWidth(FInspectorWidth);
+    resizeDocks({dockInspector}, {FInspectorWidth}, Qt::Horizontal);
+}
+
+void TformPelo::InspectorResized() {
+    if (!FInspectorVisible || !isVisible())
+        return;
+    // Until the panel has had the width asked for (a window fitted to a picture makes the room
+    // for it only after the panel was laid out), the width is asked for again; from then on the
+    // user's drags of the bar beside it set the width kept.
+    if (!FInspectorWidthTaken) {
+        FInspectorWidthTaken = std::abs(dockInspector->width() - FInspectorWidth) <= 2;
+        if (!FInspectorWidthTaken)
+            resizeDocks({dockInspector}, {FInspectorWidth}, Qt::Horizontal);
+        return;
+    }
+    FInspectorWidth = dockInspector->width();
 }
 
 int TformPelo::InspectorWidth() const {
-    return FInspectorVisible && isVisible() ? dockInspector->width() : FInspectorWidth;
+    return FInspectorWidth;
 }
 
 int TformPelo::InspectorShownWidth() const {
-    return FInspectorVisible ? InspectorWidth() : 0;
+    return FInspectorVisible ? FInspectorWidth : 0;
 }
 
 void TformPelo::InspectorFrameChosen(int Index) {
