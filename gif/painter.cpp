@@ -251,18 +251,30 @@ void TGIFPainter::ReadFrameExtensions(TGIFSubImage& Frame, TRunState& State) {
     }
 }
 
+int PlayedDelayUnits(int StoredDelay, bool BrowserTiming) {
+    if (BrowserTiming)
+        return StoredDelay < BrowserMinimumDelay ? BrowserDefaultDelay : StoredDelay;
+    if (StoredDelay == 0)
+        return DefaultFrameDelay;
+    return std::max(StoredDelay, MinimumFrameDelay);
+}
+
+int64_t DelayUnitsToMs(int64_t Units, bool BrowserTiming, int SpeedPercent) {
+    if (SpeedPercent < 1)
+        return 0;
+    const int unitMs = BrowserTiming ? BrowserDelayUnitMs : DelayUnitMs;
+    return Units * unitMs * 100 / SpeedPercent;
+}
+
+int64_t PlayedDelayMs(int StoredDelay, bool BrowserTiming, int SpeedPercent) {
+    return DelayUnitsToMs(PlayedDelayUnits(StoredDelay, BrowserTiming), BrowserTiming,
+                          SpeedPercent);
+}
+
 int TGIFPainter::NextDelay(TGIFSubImage& Frame) const {
     const TGIFGraphicControlExtension* control = Frame.ControlBlock();
     const int stored = control != nullptr ? control->FrameDelay() : 0;
-    int delay = stored;
-    if (browserTiming_.load()) {
-        if (delay < BrowserMinimumDelay)
-            delay = BrowserDefaultDelay;
-    } else if (delay == 0) {
-        delay = DefaultFrameDelay;
-    } else if (delay < MinimumFrameDelay) {
-        delay = MinimumFrameDelay;
-    }
+    int delay = PlayedDelayUnits(stored, browserTiming_.load());
     if (delay > MaximumFrameDelay && !Threaded())
         delay = MaximumFrameDelay;
     return delay;

@@ -44,6 +44,16 @@ inline constexpr int MinimumFrameDelay = 3;
 // Larger delays are cut to this, in synchronous mode only; also the longest synchronous wait.
 inline constexpr int MaximumFrameDelay = 1000;
 
+// The delay, in units of the file's timing, that a painter plays for a frame whose control block
+// stores StoredDelay (0 without one): small delays raised as the timing asks. The synchronous
+// painter's cut to MaximumFrameDelay is not applied here.
+int PlayedDelayUnits(int StoredDelay, bool BrowserTiming);
+// Units of the timing as milliseconds at SpeedPercent (100: as stored); 0 for a speed below 1
+// (the painter then waits without end).
+int64_t DelayUnitsToMs(int64_t Units, bool BrowserTiming, int SpeedPercent);
+// The milliseconds a threaded painter waits for a frame whose control block stores StoredDelay.
+int64_t PlayedDelayMs(int StoredDelay, bool BrowserTiming, int SpeedPercent);
+
 // The image's FillColor when the painters are to choose their fill colour themselves.
 inline constexpr TColor FillColorNone = 0x1FFFFFFF;
 

@@ -34,6 +34,9 @@ namespace {
 
 const char* const TagProperty = "Tag"; // a check box's saved state: 1 checked, 0 unchecked
 constexpr int SavedMarkRole = Qt::UserRole;
+// A frame inspector's width read from the file stays where the panel can be seen and used.
+constexpr int MinimumInspectorWidth = 120;
+constexpr int MaximumInspectorWidth = 4096;
 
 } // namespace
 
@@ -330,6 +333,13 @@ void TformConfig::ReadSettings(const TIniFile& Ini, int& LanguageId, bool& Langu
     // plays.
     SetChecked(checkBoxBrowserTiming,
                Ini.ReadBool(toolbar, QStringLiteral("BrowserTiming"), false));
+
+    const QString inspector = QStringLiteral("Inspector");
+    FMainWindow.SetInspectorWidth(std::clamp(
+        Ini.ReadInteger(inspector, QStringLiteral("Width"), FMainWindow.InspectorWidth()),
+        MinimumInspectorWidth, MaximumInspectorWidth));
+    FMainWindow.SetInspectorVisible(
+        Ini.ReadBool(inspector, QStringLiteral("Visible"), FMainWindow.InspectorVisible()));
 }
 
 void TformConfig::ChooseLanguage(int LanguageId, bool LanguageInternal, bool SettingsFileExisted) {
@@ -384,6 +394,9 @@ void TformConfig::SaveSettings() {
         {toolbar, QStringLiteral("Zoom"), integer(static_cast<int>(FMainWindow.ZoomMode()))});
     values.push_back(
         {toolbar, QStringLiteral("BrowserTiming"), flag(checkBoxBrowserTiming->isChecked())});
+    const QString inspector = QStringLiteral("Inspector");
+    values.push_back({inspector, QStringLiteral("Visible"), flag(FMainWindow.InspectorVisible())});
+    values.push_back({inspector, QStringLiteral("Width"), integer(FMainWindow.InspectorWidth())});
     FApp.OpenIniFile()->WriteStrings(values);
     TakeSnapshot();
 }

@@ -15,6 +15,9 @@ enum TZoomMode { zmActualSize = 0, zmFitWidth = 1, zmFitHeight = 2 };
 // Where the main tool bar is docked; the values are the ones stored under "ToolBarPos".
 enum TToolBarPosition { tbpNone = 0, tbpLeft = 1, tbpTop = 2, tbpRight = 3 };
 
+// The frame inspector's width until the settings file gives one.
+inline constexpr int DefaultInspectorWidth = 500;
+
 class TMainWindowLink {
 public:
     virtual ~TMainWindowLink() = default;
@@ -59,4 +62,12 @@ public:
 
     // The application title, "Pelo".
     virtual QString ApplicationTitle() const = 0;
+
+    // The frame inspector panel beside the picture: shown or not, and its width in pixels (kept
+    // while it is hidden). Section "Inspector" of the settings file. A window without the panel
+    // has it hidden at the width a new window gives it.
+    virtual void SetInspectorVisible(bool) {}
+    virtual bool InspectorVisible() const { return false; }
+    virtual void SetInspectorWidth(int) {}
+    virtual int InspectorWidth() const { return DefaultInspectorWidth; }
 };

@@ -33,6 +33,7 @@
 #include "support/system_utilities.h"
 #include "support/text_utilities.h"
 #include "viewer/folder_list.h"
+#include "viewer/frame_inspector.h"
 #include "viewer/neighbour_prefetch.h"
 #include "viewer/picture_control.h"
 #include "viewer/preferences_access.h"
@@ -113,6 +114,7 @@ TformPelo::TformPelo(TTextStore& Texts, QStringList Arguments, QWidget* Parent)
     CreateMenus();
     CreateToolBar();
     CreateZoomActions();
+    CreateInspector();
     FormCreate();
     connect(&FTexts, &TTextStore::Changed, this, &TformPelo::ApplyTexts);
 }
@@ -883,6 +885,9 @@ void TformPelo::SetToolBarPosition(TToolBarPosition Position) {
 
 void TformPelo::SetBrowserTiming(bool On) {
     FDocument->SetBrowserTiming(On);
+    // The inspector's delays and total play time follow the timing.
+    if (FInspector != nullptr)
+        FInspector->RefreshTiming();
 }
 
 void TformPelo::SetToolBarBorders(bool Left, bool Top, bool Right, bool Bottom) {

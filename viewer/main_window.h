@@ -23,6 +23,7 @@
 #include "viewer/picture_saves.h"
 
 class QCheckBox;
+class QDockWidget;
 class QFrame;
 class QMenu;
 class QPlainTextEdit;
@@ -39,6 +40,7 @@ class TPictureControl;
 class TStatusPanels;
 class TTagAction;
 class TformConfig;
+class TFrameInspector;
 class TKx_App;
 class TFolderList;
 class TNeighbourPrefetch;
@@ -96,6 +98,11 @@ public:
     // The maker's credit line the built-in English texts show.
     QString InternalCreditText() const;
     QString ApplicationTitle() const override;
+    // The frame inspector (main_window_inspector.cpp).
+    void SetInspectorVisible(bool Visible) override;
+    bool InspectorVisible() const override { return FInspectorVisible; }
+    void SetInspectorWidth(int Width) override;
+    int InspectorWidth() const override;
 
     // --- What tests and the program look at ---
     // What is shown.
@@ -185,6 +192,11 @@ public:
     QAction* actionZoomOut = nullptr;
     QAction* actionBestFit = nullptr;
     QAction* actionFullScreen = nullptr;
+
+    // The frame inspector panel and the command that shows and hides it (Ctrl+I).
+    TFrameInspector* Inspector() const { return FInspector; }
+    QAction* actionInspector = nullptr;
+    void actionInspectorExecute();
 
     // Opening dialogs: tests replace them. Return the chosen file, or empty when cancelled.
     std::function<QString(bool Preview)> ChooseFileHook;
@@ -442,4 +454,18 @@ private:
 
     TformConfig* FConfig = nullptr;
     TKx_App* FApp = nullptr;
+
+    // The frame inspector, docked beside the picture.
+    void CreateInspector();
+    void ApplyInspectorTexts();
+    void InspectorFrameChosen(int Index);
+    void ApplyInspectorWidth();
+    void InspectorResized();
+    // The width the panel takes from the window's width: 0 while it is hidden.
+    int InspectorShownWidth() const;
+    QDockWidget* dockInspector = nullptr;
+    TFrameInspector* FInspector = nullptr;
+    bool FInspectorVisible = false;
+    int FInspectorWidth = DefaultInspectorWidth;
+    bool FInspectorWidthTaken = false;
 };

@@ -21,6 +21,7 @@
 #include "platform/bitmap.h"
 #include "support/system_utilities.h"
 #include "support/text_utilities.h"
+#include "viewer/frame_inspector.h"
 #include "viewer/main_window.h"
 #include "viewer/picture_control.h"
 #include "viewer/picture_kinds.h"
@@ -244,6 +245,8 @@ void TformPelo::menuControl(QObject* Sender) {
 }
 
 void TformPelo::ShowFrameCounter(int Frame) {
+    if (FInspector != nullptr)
+        FInspector->ShowFrame(Frame - 1);
     const int count = Gif() != nullptr ? Gif()->FrameList().ItemCount() : 0;
     statusBarMain->SetPanelText(1, QStringLiteral("%1:%2").arg(Frame).arg(count));
     statusBarMain->update();
@@ -251,6 +254,10 @@ void TformPelo::ShowFrameCounter(int Frame) {
 
 void TformPelo::ShowPainterFrame(TObject* Sender) {
     auto* painter = dynamic_cast<TGIFPainter*>(Sender);
+    // The inspector's row follows the frame the counter would name, status bar shown or not.
+    if (FInspector != nullptr && painter != nullptr && FDocument->SteppedFrame() < 0 &&
+        !statusBarMain->isVisible())
+        FInspector->ShowFrame(Playing() ? painter->CurrentFrame() : painter->PaintedFrame());
     if (painter == nullptr || !statusBarMain->isVisible() || FDocument->SteppedFrame() >= 0)
         return;
     if (painter->CurrentFrame() < 0)
@@ -282,6 +289,8 @@ void TformPelo::SetSpeedIndex(int Index) {
     const int percent = SpeedPercent(Index);
     DefaultPlaybackSpeed = percent;
     FDocument->SetPlaybackSpeed(percent);
+    if (FInspector != nullptr)
+        FInspector->RefreshTiming();
     if (!FSpeedIcons[image].isNull())
         actionAnimationSpeed->setIcon(FSpeedIcons[image]);
     if (FShown)
@@ -481,7 +490,8 @@ void TformPelo::FitWindowToPicture() {
         (FToolBarPosition == tbpTop ? toolBarMain->height() : 0) +
         statusBarMain->sizeHint().height() + bevelMainBottom->height() + bevelMainTop->height() +
         bar + 16;
-    const int neededWidth = w + (FToolBarPosition == tbpTop ? 0 : toolBarMain->width()) + bar + 20;
+    const int neededWidth = w + (FToolBarPosition == tbpTop ? 0 : toolBarMain->width()) + bar + 20 +
+                            InspectorShownWidth();
     const int targetHeight = std::max(minHeight, neededHeight);
     const int targetWidth = std::max(minWidth, neededWidth);
 

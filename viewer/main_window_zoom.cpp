@@ -93,6 +93,7 @@ void TformPelo::FillPictureMenu(QMenu& Menu) {
     Menu.addAction(ZoomItems[zmFitWidth]);
     Menu.addAction(ZoomItems[zmFitHeight]);
     Menu.addAction(actionFullScreen);
+    Menu.addAction(actionInspector);
     Menu.addSeparator();
     Menu.addAction(actionNextPicture);
     Menu.addAction(actionPreviousPicture);

@@ -46,6 +46,10 @@ public:
     QString CreditText() const override { return FCredit; }
     void SetCreditText(const QString& Text) override { FCredit = Text; }
     QString ApplicationTitle() const override { return QStringLiteral("Pelo"); }
+    void SetInspectorVisible(bool Visible) override { FInspector = Visible; }
+    bool InspectorVisible() const override { return FInspector; }
+    void SetInspectorWidth(int Width) override { FInspectorWidth = Width; }
+    int InspectorWidth() const override { return FInspectorWidth; }
 
     TColor FBackColor = 0xF0F0F0;
     bool FComments = true;
@@ -62,4 +66,6 @@ public:
     QString FLanguageName = QStringLiteral("Internal (English)");
     bool FLanguageInternal = true;
     QString FCredit;
+    bool FInspector = false;
+    int FInspectorWidth = DefaultInspectorWidth;
 };

@@ -168,6 +168,14 @@ std::vector<TKeyCase> KeyCases() {
                     Flag(Main.FBrowserTiming);
          },
          "1, timed 1", "1"},
+        {"Inspector", "Visible", "1",
+         [](TformConfig&, const TFakeMainWindow& Main) { return Flag(Main.FInspector); }, "1", "1"},
+        // Kept where the panel can be used.
+        {"Inspector", "Width", "0x1C2",
+         [](TformConfig&, const TFakeMainWindow& Main) {
+             return std::to_string(Main.FInspectorWidth);
+         },
+         "450", "450"},
     };
 }
 
@@ -329,6 +337,15 @@ TEST_F(FormConfigTest, OutOfRangeValuesAreClampedAndBadOnesDefault) {
         EXPECT_EQ(Form().ToolBarPositionTag(), c.Tag) << c.Toolbar;
         Form().SaveSettings();
         EXPECT_EQ(Ini().ReadInteger("Main", "ToolBarPos", -1), 3);
+    }
+}
+
+// An inspector width the panel could not be used at, or larger than any screen, is brought back.
+TEST_F(FormConfigTest, InspectorWidthIsClamped) {
+    const std::pair<const char*, int> cases[] = {{"0", 120}, {"-40", 120}, {"99999", 4096}};
+    for (const auto& [value, width] : cases) {
+        Reload(QByteArray("[Inspector]\nWidth=") + value + "\n");
+        EXPECT_EQ(FMain.FInspectorWidth, width) << value;
     }
 }
 
