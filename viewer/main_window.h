@@ -300,6 +300,9 @@ private:
     void KeepFrameInWorkArea();
 
     bool FormKeyDown(QKeyEvent* Event);
+    // The keys that browse and scroll are the picture's: not while the comments panel or the
+    // inspector's table, which move with those keys themselves, has the focus.
+    bool PictureHasKeys() const;
 
     // Zoom, pan and full screen (main_window_zoom.cpp).
     void CreateZoomActions();

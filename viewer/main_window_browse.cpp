@@ -192,7 +192,7 @@ QString TformPelo::BrowsePositionText() const {
 // --- Keys and mouse buttons ---
 
 bool TformPelo::BrowseKeyDown(QKeyEvent* Event) {
-    if (FPickMode || memoComments->hasFocus())
+    if (FPickMode || !PictureHasKeys())
         return false;
     const QKeySequence pressed(Event->keyCombination());
     for (QAction* action :

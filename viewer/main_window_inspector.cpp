@@ -2,8 +2,10 @@
 // and hides it, and the road from a chosen row to the frame.
 #include <cstdlib>
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 
 #include "settings/text_store.h"
 #include "viewer/frame_inspector.h"
@@ -99,4 +101,11 @@ void TformPelo::InspectorFrameChosen(int Index) {
     if (ShownFrameIndex() < 0 && Index == 0 && !Playing())
         return;
     GoToFrame(Index);
+}
+
+bool TformPelo::PictureHasKeys() const {
+    if (memoComments->hasFocus())
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    return FInspector == nullptr || focus == nullptr || !FInspector->isAncestorOf(focus);
 }

@@ -230,8 +230,8 @@ bool TformPelo::ZoomKeyDown(QKeyEvent* Event) {
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        // The comments scroll with their own keys.
-        if (memoComments->hasFocus() || Event->modifiers() != Qt::NoModifier)
+        // The comments and the inspector's table move with their own keys.
+        if (!PictureHasKeys() || Event->modifiers() != Qt::NoModifier)
             return false;
         ScrollPictureBy(0, (Event->key() == Qt::Key_Up ? -1 : 1) *
                                scrollBoxImage->verticalScrollBar()->singleStep());

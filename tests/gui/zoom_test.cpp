@@ -272,9 +272,10 @@ TEST_F(ZoomTest, ThePictureMenuHoldsTheCommandsWithTheirKeys) {
     for (QAction* item : items)
         if (!item->isSeparator())
             keys << item->shortcut().toString();
-    for (const char* key : {"Ctrl+O", "Ctrl+C", "Ctrl+P", "Home", "Ctrl+Left", "Ctrl+Right", "End",
-                            "+", "-", "1", "0", "F11", "F3", "Ctrl+S", "Ctrl+Shift+S", "]", "[",
-                            "Right", "Left", "Ctrl+Home", "Ctrl+End"})
+    for (const char* key :
+         {"Ctrl+O", "Ctrl+C", "Ctrl+P", "Home",      "Ctrl+Left", "Ctrl+Right", "End",          "+",
+          "-",      "1",      "0",      "F11",       "F3",        "Ctrl+S",     "Ctrl+Shift+S", "]",
+          "[",      "Right",  "Left",   "Ctrl+Home", "Ctrl+End"})
         EXPECT_TRUE(keys.contains(QLatin1String(key))) << key;
     for (QAction* command : {static_cast<QAction*>(window_->actionOpenFile),
                              static_cast<QAction*>(window_->actionCopyImage),
