@@ -471,4 +471,6 @@ private:
     bool FInspectorVisible = false;
     int FInspectorWidth = DefaultInspectorWidth;
     bool FInspectorWidthTaken = false;
+    // How much showing the panel widened the window; hiding it narrows the window by as much.
+    int FInspectorGrowth = 0;
 };

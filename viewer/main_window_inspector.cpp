@@ -1,11 +1,13 @@
 // The main window's frame inspector: the panel docked beside the picture, the command that shows
 // and hides it, and the road from a chosen row to the frame.
+#include <algorithm>
 #include <cstdlib>
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStyle>
 
 #include "settings/text_store.h"
 #include "viewer/frame_inspector.h"
@@ -50,9 +52,25 @@ void TformPelo::actionInspectorExecute() {
 }
 
 void TformPelo::SetInspectorVisible(bool Visible) {
+    const bool toggled = Visible != FInspectorVisible;
     FInspectorVisible = Visible;
     actionInspector->setChecked(Visible);
     dockInspector->setVisible(Visible);
+    // The picture keeps its room: a window of its own size grows by the panel and shrinks by it
+    // again, within the work area.
+    if (toggled && isVisible() && !FullScreen() &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        const int before = width();
+        ++FProgrammaticGeometry;
+        const int panel = FInspectorWidth +
+                          style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+        resize(std::max(Visible ? before + panel : before - FInspectorGrowth, minimumWidth()),
+               height());
+        --FProgrammaticGeometry;
+        KeepFrameInWorkArea();
+        // What the work area left of the growth is what closing the panel gives back.
+        FInspectorGrowth = Visible ? std::max(width() - before, 0) : 0;
+    }
     if (Visible)
         ApplyInspectorWidth();
 }

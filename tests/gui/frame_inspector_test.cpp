@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,17 +95,26 @@ TEST_F(FrameInspectorTest, CtrlIAndTheFrameMenuShowAndHideThePanel) {
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->actions().contains(window_->actionInspector));
 
+    // The window grows by the panel and shrinks back: the picture area keeps its width (the
+    // panel narrow enough for the test screen to have the room).
+    window_->SetInspectorWidth(200);
+    const int pictureWidth = window_->PictureScrollBox()->width();
+    const int windowWidth = window_->width();
     EXPECT_FALSE(Inspector().isVisible());
     window_->actionInspector->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(window_->InspectorVisible());
     EXPECT_TRUE(Inspector().isVisible());
     EXPECT_TRUE(window_->actionInspector->isChecked());
+    EXPECT_GT(window_->width(), windowWidth);
+    EXPECT_NEAR(window_->PictureScrollBox()->width(), pictureWidth, 2);
     window_->actionInspector->trigger();
     QApplication::processEvents();
     EXPECT_FALSE(window_->InspectorVisible());
     EXPECT_FALSE(Inspector().isVisible());
     EXPECT_FALSE(window_->actionInspector->isChecked());
+    EXPECT_NEAR(window_->width(), windowWidth, 2);
+    EXPECT_NEAR(window_->PictureScrollBox()->width(), pictureWidth, 2);
 }
 
 // Frames keep what they paint: after frame 0 red at the left; after 1 green at the right; after 2
