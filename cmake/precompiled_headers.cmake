@@ -7,8 +7,8 @@
 # PELO_PCH=OFF builds without them.
 option(PELO_PCH "Compile the Qt-heavy and GoogleTest-heavy targets with precompiled headers" ON)
 
-set(PELO_PCH_QT_GUI <algorithm> <cstdint> <functional> <memory> <string> <vector>
-    <QByteArray> <QImage> <QString> <QStringList>)
+set(PELO_PCH_STD <algorithm> <cstdint> <functional> <memory> <string> <vector>)
+set(PELO_PCH_QT_GUI ${PELO_PCH_STD} <QByteArray> <QImage> <QString> <QStringList>)
 set(PELO_PCH_QT_WIDGETS ${PELO_PCH_QT_GUI} <QApplication> <QPainter> <QWidget>)
 
 function(pelo_precompile_headers target)
