@@ -1,8 +1,10 @@
 # Precompiled headers where they pay on a cold build: targets whose sources spend most of their
 # compile time parsing Qt Widgets and GoogleTest headers. Measured on a 2-core machine as CPU
 # seconds of compiling every source of the target, without and with (the precompiling included):
-# pelo_support 49 s and 25 s, pelo_support_tests 58 s and 39 s. Each list holds only headers that
-# the target's sources include anyway (directly or through platform/). scripts/tidy checks the
+# pelo_support 49 s and 25 s, pelo_support_tests 58 s and 39 s. With every target below, a cold
+# build of the whole tree (ccache off) took 1,093 CPU seconds against 1,479 with those two alone,
+# both measured while other builds shared the machine. Each list holds only headers that the
+# target's sources include anyway (directly or through platform/). scripts/tidy checks the
 # sources without the prefix, so a source that leans on it for an include it lacks is found there.
 # PELO_PCH=OFF builds without them.
 option(PELO_PCH "Compile the Qt-heavy and GoogleTest-heavy targets with precompiled headers" ON)
