@@ -17,6 +17,7 @@
 #include "platform/picture.h"
 #include "support/message_boxes.h"
 #include "tests/gui/pixel_frames_gif.h"
+#include "tests/gui/window_fixture.h"
 #include "viewer/folder_list.h"
 #include "viewer/main_window.h"
 #include "viewer/neighbour_prefetch.h"
@@ -29,25 +30,11 @@ namespace {
 
 constexpr int WaitMs = 5000;
 
-class BrowseTest : public testing::Test {
+class BrowseTest : public TWindowFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
+        TWindowFixture::SetUp();
         ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("pictures")));
-        MsgLog().SetUnattended(true);
-        MsgLog().SetLogFileName(dir_.filePath(QStringLiteral("boxes.log")));
-        SetDesignPreference(TPreference::AutoPlay, false);
-        SetDesignPreference(TPreference::SizeToImage, false);
-        SetDesignPreference(TPreference::AutoCenter, false);
-        window_ = std::make_unique<TformPelo>(texts_);
-        window_->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        window_.reset();
-        SetDesignPreference(TPreference::AutoPlay, true);
-        SetDesignPreference(TPreference::AutoCenter, true);
-        MsgLog().SetUnattended(false);
     }
 
     QString Path(const QString& Name) const {
@@ -80,10 +67,6 @@ protected:
         QTest::keyClick(window_->PicturePreview(), combination.key(),
                         combination.keyboardModifiers());
     }
-
-    QTemporaryDir dir_;
-    TTextStore texts_;
-    std::unique_ptr<TformPelo> window_;
 };
 
 TEST_F(BrowseTest, KeysAndMouseButtonsMoveThroughTheFolderAndStopAtItsEnds) {

@@ -18,6 +18,7 @@
 #include "gif/gif_image.h"
 #include "support/message_boxes.h"
 #include "tests/gui/pixel_frames_gif.h"
+#include "tests/gui/window_fixture.h"
 #include "viewer/frame_inspector.h"
 #include "viewer/frame_table_model.h"
 #include "viewer/main_window.h"
@@ -27,26 +28,8 @@
 
 namespace {
 
-class FrameInspectorTest : public testing::Test {
+class FrameInspectorTest : public TWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        MsgLog().SetUnattended(true);
-        MsgLog().SetLogFileName(dir_.filePath(QStringLiteral("boxes.log")));
-        SetDesignPreference(TPreference::AutoPlay, false);
-        SetDesignPreference(TPreference::SizeToImage, false);
-        SetDesignPreference(TPreference::AutoCenter, false);
-        window_ = std::make_unique<TformPelo>(texts_);
-        window_->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        window_.reset();
-        SetDesignPreference(TPreference::AutoPlay, true);
-        SetDesignPreference(TPreference::AutoCenter, true);
-        MsgLog().SetUnattended(false);
-    }
-
     QString Write(const QString& Name, const QByteArray& Bytes) {
         const QString path = dir_.filePath(Name);
         QFile file(path);
@@ -74,10 +57,6 @@ protected:
                    ? std::pair<QRgb, QRgb>{}
                    : std::pair{shown.pixel(0, 0) & 0xFFFFFF, shown.pixel(1, 0) & 0xFFFFFF};
     }
-
-    QTemporaryDir dir_;
-    TTextStore texts_;
-    std::unique_ptr<TformPelo> window_;
 };
 
 TEST_F(FrameInspectorTest, CtrlIAndTheFrameMenuShowAndHideThePanel) {

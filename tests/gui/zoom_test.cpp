@@ -19,6 +19,7 @@
 #include "platform/bitmap.h"
 #include "support/message_boxes.h"
 #include "tests/gui/pixel_frames_gif.h"
+#include "tests/gui/window_fixture.h"
 #include "viewer/main_window.h"
 #include "viewer/picture_control.h"
 #include "viewer/preferences_access.h"
@@ -26,26 +27,9 @@
 
 namespace {
 
-class ZoomTest : public testing::Test {
+class ZoomTest : public TWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        MsgLog().SetUnattended(true);
-        MsgLog().SetLogFileName(dir_.filePath(QStringLiteral("boxes.log")));
-        SetDesignPreference(TPreference::AutoPlay, false);
-        SetDesignPreference(TPreference::SizeToImage, false);
-        SetDesignPreference(TPreference::AutoCenter, false);
-        window_ = std::make_unique<TformPelo>(texts_);
-        window_->resize(521, 338);
-        window_->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        window_.reset();
-        SetDesignPreference(TPreference::AutoPlay, true);
-        SetDesignPreference(TPreference::AutoCenter, true);
-        MsgLog().SetUnattended(false);
-    }
+    void BeforeShow() override { window_->resize(521, 338); }
 
     void OpenBitmap(int Width, int Height) {
         QImage image(Width, Height, QImage::Format_RGB32);
@@ -67,10 +51,6 @@ protected:
         return window_->ToolButtonHint(window_->findChild<QToolButton*>("toolButtonZoom"));
     }
     QWidget* Viewport() const { return window_->PictureScrollBox()->viewport(); }
-
-    QTemporaryDir dir_;
-    TTextStore texts_;
-    std::unique_ptr<TformPelo> window_;
 };
 
 TEST_F(ZoomTest, KeysStepTheZoomAndTheHintShowsIt) {
