@@ -131,9 +131,9 @@ int RunFramesCommand(const QStringList& Arguments) {
             return line.UsageError("two FILEs named '" + name + "' would share one folder");
         folderNames.append(name);
     }
-    const QDir outDir(outName);
+    // Each worker makes its own QDir: Qt's const calls on a shared one may fill its caches.
     return RunForEachFile(files, [&](const QString& Path) {
-        return PlayFile(Path, outDir.filePath(QFileInfo(Path).fileName()), *background, speed,
-                        true);
+        return PlayFile(Path, QDir(outName).filePath(QFileInfo(Path).fileName()), *background,
+                        speed, true);
     });
 }
