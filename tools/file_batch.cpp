@@ -29,6 +29,7 @@ public:
 
     int Run(int Workers) {
         std::vector<std::jthread> threads;
+        threads.reserve(static_cast<size_t>(Workers));
         for (int i = 0; i < Workers; ++i)
             threads.emplace_back([this] { Work(); });
         int status = 0;
