@@ -39,6 +39,18 @@ void TCommandLine::AddFile(const QString& Name, const QString& Description) {
     ++fileCount_;
 }
 
+void TCommandLine::AddFiles(const QString& Name, const QString& Description) {
+    repeatedFile_ = fileCount_;
+    AddFile(Name, Description);
+}
+
+QStringList TCommandLine::RepeatedFiles() const {
+    const QStringList files = Files();
+    if (repeatedFile_ < 0)
+        return {};
+    return files.mid(repeatedFile_, files.size() - fileCount_ + 1);
+}
+
 std::optional<int> TCommandLine::Parse(const QStringList& Arguments) {
     // The parser takes the program's name first; "-" stays a file argument.
     if (!parser_.parse(QStringList{"pelo-gif"} + Arguments))
@@ -48,7 +60,7 @@ std::optional<int> TCommandLine::Parse(const QStringList& Arguments) {
     if (parser_.isSet("version"))
         return WriteStandardOutput((VersionText() + "\n").toUtf8()) ? 0 : 1;
     const QStringList files = Files();
-    if (files.size() > fileCount_)
+    if (files.size() > fileCount_ && repeatedFile_ < 0)
         return UsageError(QString("unexpected argument '%1'").arg(files[fileCount_]));
     if (files.size() < fileCount_)
         return UsageError(QString("missing %1").arg(files_.split(' ')[files.size()]));

@@ -19,6 +19,9 @@ public:
     QCommandLineParser& Parser() { return parser_; }
     // Adds a file argument to the help; the arguments are taken in the order they are added.
     void AddFile(const QString& Name, const QString& Description);
+    // Adds a file argument that may be given several times over (at most one a command); the
+    // help and the usage line name it as AddFile does.
+    void AddFiles(const QString& Name, const QString& Description);
 
     // Reads Arguments (those after the command's name). Returns the exit status when the run ends
     // here: 0 after printing the help or the version on standard output, UsageStatus after an
@@ -26,6 +29,8 @@ public:
     // read from Parser() and the files from Files().
     std::optional<int> Parse(const QStringList& Arguments);
     QStringList Files() const { return parser_.positionalArguments(); }
+    // The files given for the argument added with AddFiles, in their order.
+    QStringList RepeatedFiles() const;
 
     // Prints "pelo-gif COMMAND: Message" and where the help is, on standard error; returns
     // UsageStatus.
@@ -37,6 +42,7 @@ private:
     QString files_;
     QCommandLineParser parser_;
     int fileCount_ = 0;
+    int repeatedFile_ = -1; // the index of the argument added with AddFiles
 };
 
 // "pelo-gif 0.1.0": the program's name and the project's version.

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QString>
 
 #include <vector>
@@ -13,6 +15,7 @@
 #include "tools/color_option.h"
 #include "tools/command_line.h"
 #include "tools/console.h"
+#include "tools/file_batch.h"
 #include "tools/input_file.h"
 #include "tools/output_file.h"
 
@@ -32,6 +35,56 @@ QString FramesJson(const std::vector<TShownFrame>& Shown) {
     return json;
 }
 
+// The same under the file's name: {"file": NAME, "frames": [...]}.
+QString NamedFramesJson(const QString& Name, const std::vector<TShownFrame>& Shown) {
+    // A string alone is no JSON document for Qt: written inside an array and taken out.
+    const QByteArray quoted = QJsonDocument(QJsonArray{Name}).toJson(QJsonDocument::Compact);
+    const QString frames = FramesJson(Shown);
+    return "{\"file\": " + QString::fromUtf8(quoted.mid(1, quoted.size() - 2)) +
+           ", \"frames\": " + frames.left(frames.size() - 1) + "}\n";
+}
+
+// Plays the file at Path into the folder OutName and prints its frames' JSON, under its name
+// when Named; returns the exit status for it.
+int PlayFile(const QString& Path, const QString& OutName, TColor Background, int Speed,
+             bool Named) {
+    TGIFImage image;
+    if (!LoadGif(image, ReadInputFile(Path)))
+        return 1;
+    // Only now that there is something to write into it.
+    if (QFileInfo(OutName).exists() && !QFileInfo(OutName).isDir()) {
+        ReportError(OutName, "is not a folder");
+        return 1;
+    }
+    if (!QDir().mkpath(OutName)) {
+        ReportError(OutName, "cannot create the folder");
+        return 1;
+    }
+
+    const QDir outDir(OutName);
+    std::vector<TShownFrame> shown;
+    bool writeFailed = false;
+    try {
+        PlayOnePass(
+            image, Background, Speed, 0, [&](const QImage& Picture, int Index, int64_t Wait) {
+                const QString name = QString("frame-%1.png").arg(shown.size(), 4, 10, QChar('0'));
+                if (!WritePngFile(outDir.filePath(name), Picture)) {
+                    writeFailed = true;
+                    return false;
+                }
+                shown.push_back({Index, Wait});
+                return true;
+            });
+    } catch (const Exception& error) {
+        ReportError(DisplayName(Path), QString::fromStdString(error.Message()));
+        return 1;
+    }
+    if (writeFailed)
+        return 1;
+    const QString json = Named ? NamedFramesJson(DisplayName(Path), shown) : FramesJson(shown);
+    return WriteStandardOutput(json.toUtf8()) ? 0 : 1;
+}
+
 } // namespace
 
 int RunFramesCommand(const QStringList& Arguments) {
@@ -45,7 +98,7 @@ int RunFramesCommand(const QStringList& Arguments) {
                              "RRGGBB", "ffffff"});
     line.Parser().addOption(
         {"speed", "Playback speed in percent, 1 to 1000 (default 100).", "P", "100"});
-    line.AddFile("FILE", "The GIF to play ('-': standard input).");
+    line.AddFiles("FILE", "The GIF to play ('-': standard input).");
     line.AddFile("OUTDIR", "The folder for the frames, created when missing.");
     if (const std::optional<int> status = line.Parse(Arguments))
         return *status;
@@ -59,42 +112,28 @@ int RunFramesCommand(const QStringList& Arguments) {
     if (!ok || speed < 1 || speed > 1000)
         return line.UsageError("--speed takes a percentage from 1 to 1000, not '" +
                                line.Parser().value("speed") + "'");
-    const QString outName = line.Files()[1];
+    const QString outName = line.Files().back();
     if (outName == "-")
         return line.UsageError("OUTDIR must be a folder; frames cannot go to standard output");
 
-    TGIFImage image;
-    if (!LoadGif(image, ReadInputFile(line.Files()[0])))
-        return 1;
-    // Only now that there is something to write into it.
-    if (QFileInfo(outName).exists() && !QFileInfo(outName).isDir()) {
-        ReportError(outName, "is not a folder");
-        return 1;
-    }
-    if (!QDir().mkpath(outName)) {
-        ReportError(outName, "cannot create the folder");
-        return 1;
-    }
+    const QStringList files = line.RepeatedFiles();
+    if (files.size() == 1)
+        return PlayFile(files.front(), outName, *background, speed, false);
 
-    const QDir outDir(outName);
-    std::vector<TShownFrame> shown;
-    bool writeFailed = false;
-    try {
-        PlayOnePass(
-            image, *background, speed, 0, [&](const QImage& Picture, int Index, int64_t Wait) {
-                const QString name = QString("frame-%1.png").arg(shown.size(), 4, 10, QChar('0'));
-                if (!WritePngFile(outDir.filePath(name), Picture)) {
-                    writeFailed = true;
-                    return false;
-                }
-                shown.push_back({Index, Wait});
-                return true;
-            });
-    } catch (const Exception& error) {
-        ReportError(DisplayName(line.Files()[0]), QString::fromStdString(error.Message()));
-        return 1;
+    // Several files: each one's frames go to a folder of OUTDIR named after the file.
+    QStringList folderNames;
+    for (const QString& file : files) {
+        if (file == "-")
+            return line.UsageError("with several FILEs, standard input ('-') has no name for "
+                                   "its folder");
+        const QString name = QFileInfo(file).fileName();
+        if (folderNames.contains(name))
+            return line.UsageError("two FILEs named '" + name + "' would share one folder");
+        folderNames.append(name);
     }
-    if (writeFailed)
-        return 1;
-    return WriteStandardOutput(FramesJson(shown).toUtf8()) ? 0 : 1;
+    // Each worker makes its own QDir: Qt's const calls on a shared one may fill its caches.
+    return RunForEachFile(files, [&](const QString& Path) {
+        return PlayFile(Path, QDir(outName).filePath(QFileInfo(Path).fileName()), *background,
+                        speed, true);
+    });
 }

@@ -15,6 +15,7 @@
 #include "platform/stream.h"
 #include "tools/command_line.h"
 #include "tools/console.h"
+#include "tools/file_batch.h"
 #include "tools/input_file.h"
 
 namespace {
@@ -126,17 +127,10 @@ bool PrintJson(const QJsonObject& Object) {
     return WriteStandardOutput(QJsonDocument(Object).toJson(QJsonDocument::Indented));
 }
 
-} // namespace
-
-int RunInfoCommand(const QStringList& Arguments) {
-    TCommandLine line("info", "FILE", "Prints what the GIF library reads from FILE as JSON.");
-    line.Parser().addOption(
-        {"pixels", "Add each frame's pixelsSha256, the SHA-256 of its colour indices."});
-    line.AddFile("FILE", "The GIF to read ('-': standard input).");
-    if (const std::optional<int> status = line.Parse(Arguments))
-        return *status;
-
-    const TInputFile input = ReadInputFile(line.Files()[0]);
+// What info prints for the file at Path, with its name as "file" when Named; returns the exit
+// status for it.
+int DescribeFile(const QString& Path, bool WithPixels, bool Named) {
+    const TInputFile input = ReadInputFile(Path);
     if (!input.Error.isEmpty()) {
         ReportError(input.Name, input.Error);
         return 2;
@@ -164,10 +158,33 @@ int RunInfoCommand(const QStringList& Arguments) {
         report["error"] = failure;
         report["warnings"] = warnings;
         report["framesRead"] = image.FrameList().ItemCount();
+        if (Named)
+            report["file"] = input.Name;
         PrintJson(report);
         return 1;
     }
-    QJsonObject info = DescribeImage(image, line.Parser().isSet("pixels"));
+    QJsonObject info = DescribeImage(image, WithPixels);
     info["warnings"] = warnings;
+    if (Named)
+        info["file"] = input.Name;
     return PrintJson(info) ? 0 : 1;
+}
+
+} // namespace
+
+int RunInfoCommand(const QStringList& Arguments) {
+    TCommandLine line("info", "FILE", "Prints what the GIF library reads from FILE as JSON.");
+    line.Parser().addOption(
+        {"pixels", "Add each frame's pixelsSha256, the SHA-256 of its colour indices."});
+    line.AddFiles("FILE", "The GIF to read ('-': standard input).");
+    if (const std::optional<int> status = line.Parse(Arguments))
+        return *status;
+    const bool withPixels = line.Parser().isSet("pixels");
+    const QStringList files = line.RepeatedFiles();
+    if (files.count("-") > 1)
+        return line.UsageError("standard input ('-') can be read only once");
+    if (files.size() == 1)
+        return DescribeFile(files.front(), withPixels, false);
+    return RunForEachFile(
+        files, [withPixels](const QString& Path) { return DescribeFile(Path, withPixels, true); });
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 class TGIFImage;
 
@@ -11,6 +12,8 @@ struct TInputFile {
     QString Name;     // as messages show it: the path, or "standard input" for "-"
     QByteArray Bytes; // everything read
     QString Error;    // why nothing could be read; empty when it was read
+    // Owns the memory Bytes shows when it was read into a block of its own.
+    std::shared_ptr<const void> Storage;
     bool Empty() const { return Error.isEmpty() && Bytes.isEmpty(); }
 };
 

@@ -108,7 +108,7 @@ TEST_F(CommandLine, WrongArgumentsExitWithTwoAndNameWhatIsWrong) {
         {{"convert", Gif(), out}, "pelo-gif: unknown command 'convert'"},
         {{"--frame", "1", "render", Gif(), out}, "pelo-gif: unknown option '--frame'"},
         {{"render", "--colours", "4", Gif(), out}, "pelo-gif render: Unknown option 'colours'"},
-        {{"info", Gif(), "extra.gif"}, "pelo-gif info: unexpected argument 'extra.gif'"},
+        {{"render", Gif(), out, "third"}, "pelo-gif render: unexpected argument 'third'"},
         {{"recode", Gif(), out, "third"}, "pelo-gif recode: unexpected argument 'third'"},
         {{"recode", Gif()}, "pelo-gif recode: missing OUT"},
         {{"render"}, "pelo-gif render: missing FILE"},
