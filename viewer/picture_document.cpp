@@ -308,8 +308,6 @@ int TPictureDocument::FrameCount() const {
 }
 
 const TBitmap* TPictureDocument::SteppedPicture() const {
-    if (FPlaybackState == TPlaybackState::Stepped && FWebP != nullptr)
-        return &FWebP->ShownBitmap();
     if (FPlaybackState != TPlaybackState::Stepped || !FSeeker)
         return nullptr;
     return FSeeker->Composite(FSteppedFrame);

@@ -96,7 +96,8 @@ public:
     // it waits to show next). -1 without an animation or before its painter has painted.
     int ShownFrameIndex() const;
     int SteppedFrame() const { return FSteppedFrame; }
-    // The seeker's picture of the stepped frame; null unless Stepped.
+    // The seeker's picture of the stepped frame; null unless Stepped, and for an animated WebP,
+    // which draws the frame it rests at itself.
     const TBitmap* SteppedPicture() const;
 
     void Play();

@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/pictures/webp_image.h"
 #include "tests/gui/window_fixture.h"
 #include "viewer/picture_control.h"
 #include "viewer/picture_document.h"
@@ -23,14 +22,10 @@ constexpr QRgb FrameColors[] = {0xd02020, 0x20a040, 0x2050e0, 0xe0c020, 0x20c0c0
 
 class WebPAnimationTest : public TWindowFixture {
 protected:
-    // The colour the window shows at (2, 28) of the picture: the stepped frame's overlay while
-    // one rests there, else what the picture draws.
+    // The colour at (2, 28) of the picture as the window shows it, copies it and saves it.
     QRgb ShownColor() const {
-        const QImage overlay = window_->PicturePreview()->Overlay();
-        if (!overlay.isNull())
-            return overlay.pixel(2, 28) & 0xFFFFFF;
-        const auto* webp = window_->Document().WebP();
-        return webp != nullptr ? webp->ShownBitmap().Image().pixel(2, 28) & 0xFFFFFF : 0;
+        const QImage shown = window_->ShownPicture();
+        return shown.isNull() ? 0 : shown.pixel(2, 28) & 0xFFFFFF;
     }
     QString Counter() const { return window_->StatusPanelText(1); }
 };
