@@ -107,6 +107,7 @@ TformPelo::TformPelo(TTextStore& Texts, QStringList Arguments, QWidget* Parent)
             [this] { imagePreview->SetPicture(&FDocument->Picture()); });
     connect(FDocument.get(), &TPictureDocument::PlaybackStateChanged, this,
             &TformPelo::PlaybackStateChanged);
+    connect(FDocument.get(), &TPictureDocument::WebPFrameShown, this, &TformPelo::WebPFrameShown);
     connect(FDocument.get(), &TPictureDocument::LoadProgress, this,
             &TformPelo::imagePreviewProgress);
     CreateActions();
@@ -723,7 +724,7 @@ void TformPelo::WMEnterSizeMove() {
     FUserMoving = true;
     FMoveStartWidth = frameGeometry().width();
     FMoveStartHeight = frameGeometry().height();
-    if (Kind() == pkAnimatedGif) {
+    if (Animated()) {
         FWasPlaying = Playing();
         SetPlaying(false);
     }
@@ -734,7 +735,7 @@ void TformPelo::WMExitSizeMove() {
         return;
     FUserMoving = false;
     LayoutPicture();
-    if (Kind() == pkAnimatedGif)
+    if (Animated())
         SetPlaying(FWasPlaying);
     RefreshCaption();
     if (PrefAutoCenter() && (frameGeometry().width() != FMoveStartWidth ||
@@ -835,7 +836,7 @@ bool TformPelo::FormKeyDown(QKeyEvent* Event) {
     }
     if (ZoomKeyDown(Event))
         return true;
-    if (memoComments->hasFocus() || Kind() != pkAnimatedGif)
+    if (memoComments->hasFocus() || !Animated())
         return false;
     const QKeySequence pressed(Event->keyCombination());
     for (QAction* item : FrameItems) {

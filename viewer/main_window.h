@@ -113,6 +113,8 @@ public:
     int PictureWidth() const { return FDocument->PictureWidth(); }
     int PictureHeight() const { return FDocument->PictureHeight(); }
     TGIFImage* Gif() const { return FDocument->Gif(); }
+    // An animation, GIF or WebP, is shown: the playback controls apply.
+    bool Animated() const { return FDocument->Animated(); }
     QString KindName(TPictureKind Kind) const;
     QString InformationTextShown() const;
     QString CommentsText() const;
@@ -277,6 +279,8 @@ private:
     QString SeverityCaption(int Level) const;
     void ShowPainterFrame(TObject* Sender);
     void FrameDone(TObject* Sender);
+    // An animated WebP's player showed frame Index (main_window_webp.cpp).
+    void WebPFrameShown(int Index);
     void statusBarMainDrawPanel(int Index, const QRect& Rect);
 
     // Playback and the actions.

@@ -113,7 +113,7 @@ int TformPelo::InspectorShownWidth() const {
 }
 
 void TformPelo::InspectorFrameChosen(int Index) {
-    if (Kind() != pkAnimatedGif)
+    if (!Animated())
         return;
     // The first frame as a still picture is the first frame shown already.
     if (ShownFrameIndex() < 0 && Index == 0 && !Playing())

@@ -86,7 +86,7 @@ void TformPelo::ShowPicture() {
             FitWindowToPicture();
     }
     imagePreview->update();
-    if (Kind() == pkAnimatedGif && PrefAutoPlay())
+    if (Animated() && PrefAutoPlay())
         SetPlaying(true);
     // The seeker's idle-time preparation renders frames and keeps screen-sized states: it waits
     // until the first frame is on screen rather than delay it.
@@ -155,8 +155,8 @@ void TformPelo::ShowOpenedPicture() {
     }
     if (!FDocument->CommentsText().isEmpty())
         memoComments->appendPlainText(FDocument->CommentsText());
-    if (Kind() == pkAnimatedGif) {
-        const QString widest = QStringLiteral("%1:%1").arg(Gif()->FrameList().ItemCount());
+    if (Animated()) {
+        const QString widest = QStringLiteral("%1:%1").arg(FDocument->FrameCount());
         statusBarMain->SetPanelWidth(1,
                                      statusBarMain->fontMetrics().horizontalAdvance(widest) + 12);
         ShowFrameCounter(1);

@@ -99,14 +99,14 @@ void TformPelo::UpdateSaveActions() {
     actionExportFrames->setEnabled(gif);
     actionSaveGif->setEnabled(gif);
     // As the speed button: only while an animation is shown.
-    actionSpeedUp->setEnabled(kind == pkAnimatedGif && FSpeedIndex < FastestSpeedIndex);
-    actionSlowDown->setEnabled(kind == pkAnimatedGif && FSpeedIndex > SlowestSpeedIndex);
+    actionSpeedUp->setEnabled(Animated() && FSpeedIndex < FastestSpeedIndex);
+    actionSlowDown->setEnabled(Animated() && FSpeedIndex > SlowestSpeedIndex);
 }
 
 void TformPelo::StepSpeed(int Step) {
     UpdateActions();
     const int index = FSpeedIndex + Step;
-    if (Kind() != pkAnimatedGif || index < SlowestSpeedIndex || index > FastestSpeedIndex) {
+    if (!Animated() || index < SlowestSpeedIndex || index > FastestSpeedIndex) {
         MessageBeep();
         return;
     }

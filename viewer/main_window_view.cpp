@@ -83,8 +83,7 @@ void TformPelo::PlaybackStateChanged(TPlaybackState Old, TPlaybackState New) {
         // on screen: the counter tells the frame a step goes on from.
         if (const int shown = ShownFrameIndex(); shown >= 0)
             ShowFrameCounter(shown + 1);
-    } else if (New == TPlaybackState::Still && Old != TPlaybackState::Empty &&
-               Kind() == pkAnimatedGif) {
+    } else if (New == TPlaybackState::Still && Old != TPlaybackState::Empty && Animated()) {
         ShowFrameCounter(1);
     }
     if (Old == TPlaybackState::Playing || New == TPlaybackState::Playing)
@@ -119,7 +118,7 @@ void TformPelo::ShowSteppedPicture() {
 void TformPelo::UpdateActions() {
     UpdateSaveActions();
     const TPictureKind kind = Kind();
-    const bool animated = kind == pkAnimatedGif;
+    const bool animated = Animated();
     const bool offerAll = animated && FOfferEveryPlaybackAction;
     actionCloseFile->setEnabled(kind > pkUnknown);
     actionCopyImage->setEnabled(kind >= pkAnimatedGif && kind != pkIcon);
@@ -157,7 +156,7 @@ void TformPelo::UpdateActions() {
     if (!animated || Playing())
         return;
     const int shown = ShownFrameIndex();
-    const int count = Gif()->FrameList().ItemCount();
+    const int count = FDocument->FrameCount();
     FrameItems[0]->setEnabled(shown > 0);
     FrameItems[1]->setEnabled(shown > 0);
     FrameItems[2]->setEnabled(count != shown + 1);
@@ -173,7 +172,7 @@ void TformPelo::SetDialogOpen(QAction* Command, bool Open) {
 }
 
 void TformPelo::actionStartExecute() {
-    if (Kind() == pkAnimatedGif) {
+    if (Animated()) {
         SetPlaying(true);
         return;
     }
@@ -201,7 +200,7 @@ int TformPelo::ShownFrameIndex() {
 }
 
 void TformPelo::GoToFrame(int Index) {
-    if (Kind() != pkAnimatedGif || Index == ShownFrameIndex())
+    if (!Animated() || Index == ShownFrameIndex())
         return;
     FWasPlaying = Playing();
     FDocument->GoToFrame(Index);
@@ -212,7 +211,7 @@ void TformPelo::popupMenuControlPopup() {
 }
 
 void TformPelo::menuControl(QObject* Sender) {
-    if (Kind() != pkAnimatedGif || Gif() == nullptr) {
+    if (!Animated()) {
         MessageBeep();
         UpdateActions();
         return;
@@ -220,7 +219,7 @@ void TformPelo::menuControl(QObject* Sender) {
     if (qobject_cast<QAction*>(Sender) == nullptr)
         return;
     const int current = std::max(ShownFrameIndex(), 0);
-    const int count = Gif()->FrameList().ItemCount();
+    const int count = FDocument->FrameCount();
     int target;
     switch (TagOf(Sender)) {
     case 1:
@@ -247,7 +246,9 @@ void TformPelo::menuControl(QObject* Sender) {
 void TformPelo::ShowFrameCounter(int Frame) {
     if (FInspector != nullptr)
         FInspector->ShowFrame(Frame - 1);
-    const int count = Gif() != nullptr ? Gif()->FrameList().ItemCount() : 0;
+    const int count = FDocument->FrameCount() > 0 ? FDocument->FrameCount()
+                      : Gif() != nullptr          ? Gif()->FrameList().ItemCount()
+                                                  : 0;
     statusBarMain->SetPanelText(1, QStringLiteral("%1:%2").arg(Frame).arg(count));
     statusBarMain->update();
 }

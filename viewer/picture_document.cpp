@@ -13,9 +13,12 @@
 #include "platform/pictures/jpeg_image.h"
 #include "platform/pictures/metafile.h"
 #include "platform/pictures/plugin_image.h"
+#include "platform/pictures/webp_animation.h"
+#include "platform/pictures/webp_image.h"
 #include "support/file_utilities.h"
 #include "support/text_utilities.h"
 #include "viewer/picture_kinds.h"
+#include "viewer/webp_player.h"
 
 namespace {
 
@@ -121,6 +124,7 @@ TPictureDocument::TPictureDocument(TGIFDrawFlags DrawFlags, QObject* Parent)
 TPictureDocument::~TPictureDocument() {
     FLoad.reset();
     DropSeeker();
+    DetachWebP();
     FGif = nullptr;
     FPicture->SetGraphic(nullptr);
 }
@@ -216,6 +220,9 @@ void TPictureDocument::Analyse() {
     } else if (auto* metafile = dynamic_cast<TMetafile*>(graphic)) {
         FCommentsText = MetafileText(*metafile);
         FKind = metafile->Enhanced() ? pkEnhancedMetafile : pkMetafile;
+    } else if (auto* webp = dynamic_cast<TWebPImage*>(graphic); webp && webp->Animation()) {
+        FKind = pkWebp;
+        AttachWebP(*webp);
     } else if (auto* plugin = dynamic_cast<TPluginImage*>(graphic)) {
         FKind = PluginImageKind(plugin->Format());
         FDepth = plugin->Depth();
@@ -230,6 +237,12 @@ void TPictureDocument::Analyse() {
     FInformationText =
         ::InformationText(FKindNames ? FKindNames(FKind) : QString(), FPictureWidth, FPictureHeight,
                           FDepth, static_cast<uint64_t>(record.Size), created, QLocale());
+    if (FWebP != nullptr) {
+        // An animation's frame count follows its kind and size.
+        QStringList lines = FInformationText.split(QStringLiteral("\r\n"));
+        lines.insert(1, QStringLiteral("%1 frames").arg(FrameCount()));
+        FInformationText = lines.join(QStringLiteral("\r\n"));
+    }
 }
 
 void TPictureDocument::Close() {
@@ -239,6 +252,7 @@ void TPictureDocument::Close() {
     if (FKind == pkAnimatedGif && FGif != nullptr)
         FGif->StopViewPainter();
     DropSeeker();
+    DetachWebP();
     FGif = nullptr;
     FPicture->SetGraphic(nullptr);
     FFileName.clear();
@@ -272,6 +286,8 @@ bool TPictureDocument::AwayFromStart() const {
 }
 
 int TPictureDocument::ShownFrameIndex() const {
+    if (FWebP != nullptr)
+        return WebPShownFrame();
     if (FKind != pkAnimatedGif || FGif == nullptr)
         return -1;
     if (FSteppedFrame >= 0)
@@ -285,6 +301,12 @@ int TPictureDocument::ShownFrameIndex() const {
     return painter != nullptr ? painter->PaintedFrame() : -1;
 }
 
+int TPictureDocument::FrameCount() const {
+    if (FWebP != nullptr)
+        return FWebP->Animation()->FrameCount();
+    return FKind == pkAnimatedGif && FGif != nullptr ? FGif->FrameList().ItemCount() : 0;
+}
+
 const TBitmap* TPictureDocument::SteppedPicture() const {
     if (FPlaybackState != TPlaybackState::Stepped || !FSeeker)
         return nullptr;
@@ -292,6 +314,10 @@ const TBitmap* TPictureDocument::SteppedPicture() const {
 }
 
 void TPictureDocument::Play() {
+    if (FWebP != nullptr) {
+        WebPPlay();
+        return;
+    }
     if (FPlaybackState == TPlaybackState::Playing || FKind != pkAnimatedGif || FGif == nullptr)
         return;
     if (FSteppedFrame >= 0 && FSeeker && (FGif->DrawFlags() & dfAnimate))
@@ -304,13 +330,20 @@ void TPictureDocument::Play() {
 void TPictureDocument::Pause() {
     if (FPlaybackState != TPlaybackState::Playing)
         return;
-    FGif->PauseAllPainters();
+    if (FWebPPlayer)
+        FWebPPlayer->Pause();
+    else
+        FGif->PauseAllPainters();
     SetPlaybackState(TPlaybackState::Paused);
 }
 
 void TPictureDocument::Stop() {
     if (!AwayFromStart())
         return;
+    if (FWebP != nullptr) {
+        WebPStop();
+        return;
+    }
     if (FPlaybackState == TPlaybackState::Playing)
         FGif->PauseAllPainters();
     // Without dfAnimate the first frame is drawn as a still picture.
@@ -319,6 +352,10 @@ void TPictureDocument::Stop() {
 }
 
 void TPictureDocument::GoToFrame(int Index) {
+    if (FWebP != nullptr) {
+        WebPGoToFrame(Index);
+        return;
+    }
     if (FKind != pkAnimatedGif || FGif == nullptr || Index == ShownFrameIndex())
         return;
     const int target = std::clamp(Index, 0, FGif->FrameList().ItemCount() - 1);
@@ -371,6 +408,8 @@ void TPictureDocument::SetFillColor(TColor Color) {
 
 void TPictureDocument::SetPlaybackSpeed(int Percent) {
     FPlaybackSpeed = Percent;
+    if (FWebPPlayer)
+        FWebPPlayer->SetSpeed(Percent);
     if (FKind == pkAnimatedGif && FGif != nullptr)
         FGif->SetPlaybackSpeed(Percent);
 }

@@ -31,6 +31,8 @@ class TGIFFrameSeeker;
 class TGIFImage;
 class TGraphic;
 class TPicture;
+class TWebPImage;
+class TWebPPlayer;
 
 enum class TPlaybackState { Empty, Still, Playing, Paused, Stepped };
 
@@ -71,6 +73,12 @@ public:
     TPicture& Picture() const { return *FPicture; }
     TGraphic* Graphic() const;
     TGIFImage* Gif() const { return FGif; }
+    // An animated WebP (its kind is pkWebp); null for anything else.
+    TWebPImage* WebP() const { return FWebP; }
+    // An animation is shown, GIF or WebP: it plays and steps.
+    bool Animated() const { return FKind == pkAnimatedGif || FWebP != nullptr; }
+    // The frames of the animation shown; 0 without one.
+    int FrameCount() const;
     // What the comments panel shows: a GIF's comments, a metafile's creator and description.
     const QString& CommentsText() const { return FCommentsText; }
     // The picture's kind, size, depth, file size and creation time, as the tooltip shows them.
@@ -88,7 +96,8 @@ public:
     // it waits to show next). -1 without an animation or before its painter has painted.
     int ShownFrameIndex() const;
     int SteppedFrame() const { return FSteppedFrame; }
-    // The seeker's picture of the stepped frame; null unless Stepped.
+    // The seeker's picture of the stepped frame; null unless Stepped, and for an animated WebP,
+    // which draws the frame it rests at itself.
     const TBitmap* SteppedPicture() const;
 
     void Play();
@@ -118,6 +127,8 @@ signals:
     void PictureReplaced();
     // The state changed, or the stepped frame did (Old and New both Stepped).
     void PlaybackStateChanged(TPlaybackState Old, TPlaybackState New);
+    // Playing an animated WebP showed frame Index (a GIF's painters tell through its events).
+    void WebPFrameShown(int Index);
 
 private:
     void SetPlaybackState(TPlaybackState State, int SteppedFrame = -1);
@@ -128,6 +139,15 @@ private:
     void DropSeeker();
     bool StepTo(int Index);
     void timerPrepareSeekerTimer();
+
+    // Animated WebP (picture_document_webp.cpp): the player and the states as for a GIF.
+    void AttachWebP(TWebPImage& Image);
+    void DetachWebP();
+    int WebPShownFrame() const;
+    void WebPPlay();
+    void WebPStop();
+    void WebPGoToFrame(int Index);
+    void WebPEnded();
 
     const TGIFDrawFlags FDrawFlags;
     QString FFileName;
@@ -152,4 +172,7 @@ private:
     int FPlaybackSpeed = 100;
     bool FBrowserTiming = false;
     QTimer timerPrepareSeeker;
+
+    TWebPImage* FWebP = nullptr;
+    std::unique_ptr<TWebPPlayer> FWebPPlayer;
 };

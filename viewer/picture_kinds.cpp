@@ -11,6 +11,7 @@
 #include "platform/pictures/jpeg_image.h"
 #include "platform/pictures/metafile.h"
 #include "platform/pictures/plugin_image.h"
+#include "platform/pictures/webp_image.h"
 
 namespace {
 
@@ -73,6 +74,13 @@ void RegisterPictureKinds() {
             if (!TPluginImage::FormatAvailable(plugin.Format))
                 continue;
             const std::string format = plugin.Format;
+            // A WebP file may be an animation, which libwebp plays and Qt's plugin cannot step;
+            // a still one is read by the plugin all the same.
+            if (format == "webp") {
+                TPicture::RegisterFileFormat(plugin.Extension, plugin.Description, "TPluginImage",
+                                             [] { return std::make_unique<TWebPImage>(); });
+                continue;
+            }
             TPicture::RegisterFileFormat(
                 plugin.Extension, plugin.Description, "TPluginImage",
                 [format] { return std::make_unique<TPluginImage>(format); });

@@ -779,6 +779,67 @@ FORMAT_SCENARIOS = [
 ]
 
 
+# --- animated WebP ---------------------------------------------------------------------------
+
+WEBP_ANIMATION = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data",
+                              "animated.webp")
+
+
+def webp_frames(test):
+    """The six frames of the WebP fixture as ImageMagick composes them, one colour each."""
+    folder = os.path.join(test.work, "webp-frames")
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run(["convert", WEBP_ANIMATION, "-coalesce", "-background", "#ff00ff", "-alpha",
+                    "remove", os.path.join(folder, "frame-%d.png")], check=True)
+    frames = [read_png(os.path.join(folder, f"frame-{n}.png")) for n in range(6)]
+    if len({frame.data for frame in frames}) != 6:
+        raise Failure("the WebP fixture needs six frames that all look different")
+    return frames
+
+
+def webp_steps(test):
+    """An animated WebP plays, pauses and steps to exact frames with the frame keys."""
+    frames = webp_frames(test)
+
+    def shown(pelo):
+        shot = pelo.screenshot()
+        for index, frame in enumerate(frames):
+            if shot.find(frame) is not None:
+                return index
+        return None
+
+    with test.run(WEBP_ANIMATION) as pelo:
+        pelo.wait_main_window()
+        seen = set()
+        deadline = time.monotonic() + 2.5
+        while time.monotonic() < deadline:
+            seen.add(shown(pelo))
+            time.sleep(0.05)
+        seen.discard(None)
+        if len(seen) < 3:
+            raise Failure(f"auto play shows only the frames {sorted(seen)}")
+        pelo.keys("ctrl+p")
+        for key, frame in (("End", 5), ("ctrl+Left", 4), ("ctrl+Left", 3), ("Home", 0),
+                           ("ctrl+Right", 1), ("ctrl+Right", 2)):
+            pelo.keys(key)
+            found = []
+
+            def probe():
+                found.append(shown(pelo))
+                return found[-1] == frame
+            try:
+                wait_for(f"after {key}", probe, timeout=5)
+            except Failure:
+                raise Failure(f"after {key}: frame {frame} expected, the window shows {found[-1]}")
+        if pelo.dialogs():
+            raise Failure("a box opened for the animated WebP")
+
+
+WEBP_SCENARIOS = [
+    ("animated WebP steps", webp_steps),
+]
+
+
 SCENARIOS = [
     ("empty start", empty_start),
     ("caption and picture", caption_and_picture),
@@ -799,6 +860,7 @@ SCENARIOS = [
     *hostile_scenarios.SCENARIOS,
     *ZOOM_SCENARIOS,
     *FORMAT_SCENARIOS,
+    *WEBP_SCENARIOS,
 ]
 
 
