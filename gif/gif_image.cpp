@@ -23,8 +23,6 @@
 #include "platform/stream.h"
 
 namespace {
-const char* const LoadingText = "Loading...";
-const char* const SavingText = "Saving...";
 const char* const CopyingText = "Copying...";
 
 // How long one round of serving painter requests waits for a request before it looks again.
@@ -512,7 +510,7 @@ void TGIFImage::ClearImage() {
 }
 
 void TGIFImage::LoadFromStream(TStream& Stream) {
-    TProgressScope progress(this, this, LoadingText, true);
+    TProgressScope progress(this, this, LoadingProgressText, true);
     ClearImage();
     loadWarnings_.clear();
     const TScopedValue loading(loading_, true);
@@ -529,7 +527,7 @@ void TGIFImage::LoadFromStream(TStream& Stream) {
 }
 
 void TGIFImage::SaveToStream(TStream& Stream) {
-    TProgressScope progress(this, this, SavingText, true);
+    TProgressScope progress(this, this, SavingProgressText, true);
     header_->SaveToStream(Stream);
     frames_->SaveToStream(Stream);
     TGIFTrailer(this).SaveToStream(Stream);

@@ -7,12 +7,10 @@
 #include "gif/gif_defaults.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "gif/progress_scope.h"
 #include "platform/stream.h"
 
 namespace {
-
-const char* const LoadingText = "Loading...";
-const char* const SavingText = "Saving...";
 
 // Reads the next byte, skipping zero bytes; false at the end of the data.
 bool ReadBlockStart(TStream& Stream, uint8_t& Byte) {
@@ -48,7 +46,7 @@ void TGIFImageList::LoadFromStream(TStream& Stream, TGIFImage& Image) {
         frame->LoadFromStream(Stream);
         AppendItem(std::move(frame));
         Image.ReportProgress(this, psRunning, Percent(Stream.Position(), size), RenderOnLoad,
-                             LoadingText);
+                             LoadingProgressText);
         if (!ReadBlockStart(Stream, byte))
             return;
     }
@@ -60,7 +58,8 @@ void TGIFImageList::SaveToStream(TStream& Stream) {
     for (int i = 0; i < count; ++i) {
         Frame(i).SaveToStream(Stream);
         if (TGIFImage* image = OwnerImage())
-            image->ReportProgress(this, psRunning, Percent(i + 1, count), false, SavingText);
+            image->ReportProgress(this, psRunning, Percent(i + 1, count), false,
+                                  SavingProgressText);
     }
 }
 

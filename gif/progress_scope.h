@@ -10,6 +10,10 @@
 
 class TGIFImage;
 
+// The texts of the progress reports of reading and writing an image or its frames.
+inline constexpr const char* LoadingProgressText = "Loading...";
+inline constexpr const char* SavingProgressText = "Saving...";
+
 class TProgressScope {
 public:
     // Reports psStarting at 0% through Image (no reports when it is null) on behalf of Sender.

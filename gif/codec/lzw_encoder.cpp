@@ -82,9 +82,9 @@ void TLZWEncoder::CompressPixels() {
             const uint32_t key = prefix << 8 | pixel;
             // A quarter of the walks end on a hit at the start slot, half on an empty start
             // slot, and half the rest on the second slot; both slots are read at once.
-            const THashTable::TFirstSlots slots = THashTable::FirstSlots(prefix, pixel);
-            const uint32_t firstEntry = table.Entry(slots.First);
-            const uint32_t secondEntry = table.Entry(slots.Second);
+            const THashTable::TFirstSlots firstSlots = THashTable::FirstSlots(prefix, pixel);
+            const uint32_t firstEntry = table.Entry(firstSlots.First);
+            const uint32_t secondEntry = table.Entry(firstSlots.Second);
             if (THashTable::Holds(firstEntry, key)) {
                 prefix = firstEntry & 0xFFF;
                 continue;
@@ -92,7 +92,7 @@ void TLZWEncoder::CompressPixels() {
             // Whether the walk stops at an empty start slot or goes on to the second is as
             // good as random, so it is picked without a branch.
             constexpr uint32_t empty = THashTable::EmptySlot;
-            uint32_t slot = SelectIfEqual(firstEntry, empty, slots.First, slots.Second);
+            uint32_t slot = SelectIfEqual(firstEntry, empty, firstSlots.First, firstSlots.Second);
             uint32_t entry = SelectIfEqual(firstEntry, empty, empty, secondEntry);
             if (entry != empty) {
                 if (THashTable::Holds(entry, key)) {
@@ -100,7 +100,7 @@ void TLZWEncoder::CompressPixels() {
                     continue;
                 }
                 // The walk goes on past the second slot.
-                const int walkEnd = table.WalkOn(key, static_cast<int>(slots.Second), 1);
+                const int walkEnd = table.WalkOn(key, static_cast<int>(firstSlots.Second), 1);
                 if (walkEnd < 0) [[unlikely]] {
                     // The walk went round, so the string cannot be stored; a new table is as
                     // good for a decoder as the one that could not grow.

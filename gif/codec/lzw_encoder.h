@@ -93,10 +93,11 @@ private:
     // byte of P xor pixel xor pixel >> 4). The first part's remainder comes from this table, and
     // the sum stays below 2 * Size.
     static constexpr std::array<uint16_t, 4096> kPrefixSlots = [] {
-        std::array<uint16_t, 4096> slots{};
+        std::array<uint16_t, 4096> prefixSlots{};
         for (uint32_t prefix = 0; prefix < 4096; ++prefix)
-            slots[prefix] = static_cast<uint16_t>(((prefix << 8 ^ prefix << 4) & ~0xFFu) % Size);
-        return slots;
+            prefixSlots[prefix] =
+                static_cast<uint16_t>(((prefix << 8 ^ prefix << 4) & ~0xFFu) % Size);
+        return prefixSlots;
     }();
 
     uint32_t slots_[Size];

@@ -12,7 +12,7 @@ namespace {
 // bounds what a hostile file can make the reader allocate.
 constexpr int64_t IconPixelLimit = int64_t{1} << 24;
 
-[[noreturn]] void Invalid() {
+[[noreturn]] void InvalidIcon() {
     throw EInvalidGraphic("Icon image is not valid");
 }
 
@@ -21,7 +21,7 @@ QImage ReadFirstImage(const std::vector<uint8_t>& Data) {
     // cursors and other types; an icon picture is only an icon.
     if (Data.size() < 6 || Data[0] != 0 || Data[1] != 0 || Data[2] != 1 || Data[3] != 0 ||
         (Data[4] == 0 && Data[5] == 0))
-        Invalid();
+        InvalidIcon();
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(Data.data()),
                                                static_cast<qsizetype>(Data.size()));
     QBuffer buffer(&bytes);
@@ -30,10 +30,10 @@ QImage ReadFirstImage(const std::vector<uint8_t>& Data) {
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (size.isValid() && int64_t{size.width()} * size.height() > IconPixelLimit)
-        Invalid();
+        InvalidIcon();
     QImage image = reader.read();
     if (image.isNull() || int64_t{image.width()} * image.height() > IconPixelLimit)
-        Invalid();
+        InvalidIcon();
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 

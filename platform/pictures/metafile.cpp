@@ -20,13 +20,13 @@ int FrameToPixels(int Hundredths) {
                                         HundredthMillimetresPerInch));
 }
 
-[[noreturn]] void Invalid() {
+[[noreturn]] void InvalidMetafile() {
     throw EInvalidGraphic("Metafile is not valid");
 }
 
 void CheckSize(int Width, int Height) {
     if (Width <= 0 || Height <= 0)
-        Invalid();
+        InvalidMetafile();
     if (int64_t{Width} * Height > MetafilePixelLimit)
         throw EInvalidGraphic("Metafile exceeds the pixel limit");
 }
@@ -75,7 +75,7 @@ void TMetafile::Draw(TCanvas& Canvas, const TRect& Rect) {
 
 void TMetafile::CheckFileSize(int64_t Size) const {
     if (Size <= 0 || Size > MetafileInputLimit)
-        Invalid();
+        InvalidMetafile();
 }
 
 void TMetafile::DecodeFile(const std::vector<uint8_t>& Bytes) {
@@ -97,7 +97,7 @@ void TMetafile::DecodeFile(const std::vector<uint8_t>& Bytes) {
     } else if (LooksLikeStandardMetafile(Bytes)) {
         enhanced = false;
     } else {
-        Invalid();
+        InvalidMetafile();
     }
 
     TMetafileConversion converted = ConvertMetafile(Bytes, enhanced, width, height);

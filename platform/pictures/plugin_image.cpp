@@ -28,7 +28,7 @@ QSize DrawingSize(QSize Declared) {
             std::max(1, static_cast<int>(Declared.height() * scale))};
 }
 
-[[noreturn]] void Invalid() {
+[[noreturn]] void InvalidPicture() {
     throw EInvalidGraphic("Image is not valid");
 }
 
@@ -49,7 +49,7 @@ void TPluginImage::Draw(TCanvas& Canvas, const TRect& Rect) {
 
 void TPluginImage::DecodeFile(const std::vector<uint8_t>& Bytes) {
     if (Bytes.empty())
-        Invalid();
+        InvalidPicture();
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(Bytes.data()),
                                                static_cast<qsizetype>(Bytes.size()));
     QBuffer buffer(&bytes);
@@ -67,7 +67,7 @@ void TPluginImage::DecodeFile(const std::vector<uint8_t>& Bytes) {
         throw EInvalidGraphic("Image exceeds the pixel limit");
     QImage image = reader.read();
     if (image.isNull())
-        Invalid();
+        InvalidPicture();
     if (int64_t{image.width()} * image.height() > PluginImagePixelLimit)
         throw EInvalidGraphic("Image exceeds the pixel limit");
     std::optional<int> depth;
@@ -82,7 +82,7 @@ void TPluginImage::DecodeFile(const std::vector<uint8_t>& Bytes) {
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                               : QImage::Format_RGB32);
     if (image.isNull())
-        Invalid();
+        InvalidPicture();
     image_ = std::move(image);
     depth_ = depth;
 }

@@ -17,7 +17,7 @@ constexpr int64_t MostKeptCanvases = 32;
 // QImage::Format_ARGB32 holds each pixel as one native 32-bit word 0xAARRGGBB.
 constexpr WEBP_CSP_MODE CanvasMode = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB;
 
-[[noreturn]] void Invalid() {
+[[noreturn]] void InvalidAnimation() {
     throw EInvalidGraphic("Image is not valid");
 }
 
@@ -83,22 +83,22 @@ TWebPAnimation::TWebPAnimation(std::shared_ptr<const std::vector<uint8_t>> Bytes
                                int64_t PixelLimit, int KeyInterval, int64_t KeptBytes)
     : bytes_(std::move(Bytes)) {
     if (!bytes_ || bytes_->empty())
-        Invalid();
+        InvalidAnimation();
     const WebPData data{bytes_->data(), bytes_->size()};
     std::unique_ptr<WebPDemuxer, TDemuxDeleter> demux(WebPDemux(&data));
     if (!demux)
-        Invalid();
+        InvalidAnimation();
     width_ = static_cast<int>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH));
     height_ = static_cast<int>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT));
     if (width_ <= 0 || height_ <= 0)
-        Invalid();
+        InvalidAnimation();
     if (int64_t{width_} * height_ > PixelLimit)
         throw EInvalidGraphic("Image exceeds the pixel limit");
     loopCount_ = static_cast<int>(WebPDemuxGetI(demux.get(), WEBP_FF_LOOP_COUNT));
 
     WebPIterator iter;
     if (!WebPDemuxGetFrame(demux.get(), 1, &iter))
-        Invalid();
+        InvalidAnimation();
     do {
         TFrameInfo frame;
         frame.X = iter.x_offset;
@@ -114,7 +114,7 @@ TWebPAnimation::TWebPAnimation(std::shared_ptr<const std::vector<uint8_t>> Bytes
         if (frame.X < 0 || frame.Y < 0 || frame.Width <= 0 || frame.Height <= 0 ||
             int64_t{frame.X} + frame.Width > width_ || int64_t{frame.Y} + frame.Height > height_) {
             WebPDemuxReleaseIterator(&iter);
-            Invalid();
+            InvalidAnimation();
         }
         frames_.push_back(frame);
     } while (WebPDemuxNextFrame(&iter));
