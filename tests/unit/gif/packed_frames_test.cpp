@@ -1,6 +1,6 @@
-// Frames kept packed (KeepFramesPacked): what a frame unpacks to after it was packed again must
-// be exactly what the reader decoded, whatever the order frames are used in, and the unpacked
-// indices an image holds stay within UnpackedFrameBudget however many frames it has.
+// What is kept packed between uses: frames (KeepFramesPacked), whose indices must unpack to
+// exactly what the reader decoded whatever the order frames are used in, and stay within
+// UnpackedFrameBudget however many frames there are; and the frame seeker's kept states.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -215,4 +215,29 @@ TEST_F(PackedFramesTest, ChangedFrameKeepsItsChange) {
     EXPECT_TRUE(changed.PixelsUnpacked());
     EXPECT_EQ(Indices(changed), written);
     EXPECT_FALSE(image.FrameList().Frame(1).PixelsUnpacked());
+}
+
+// The seeker's kept states are held compressed: all of them together take less than a quarter
+// of the bitmaps they stand for, and steps restored from them are still exact.
+TEST_F(PackedFramesTest, SeekerKeepsItsStatesCompressed) {
+    constexpr int Width = 160;
+    constexpr int Height = 120;
+    constexpr int64_t BitmapBytes = int64_t{Width} * Height * 4;
+    const std::vector<uint8_t> bytes = BuildAnimation(40, Width, Height);
+    TGIFImage image;
+    Load(image, bytes, false, 0);
+    TGIFImage reference;
+    Load(reference, bytes, false, 0);
+    TGIFFrameSeeker seeker(image, ViewerFlags, BackColor, 4);
+    TGIFFrameSeeker expected(reference, ViewerFlags, BackColor, 1);
+    const int64_t working = seeker.HeldBytes();
+    ASSERT_TRUE(seeker.Prepare(100000));
+    const int64_t states = seeker.HeldBytes() - working;
+    EXPECT_GT(states, 0);
+    EXPECT_LT(states, 10 * BitmapBytes / 4);
+    for (const int i : {39, 38, 20, 3, 4, 0, 37}) {
+        SCOPED_TRACE(i);
+        const QImage want = expected.Composite(i)->Image().copy();
+        EXPECT_EQ(seeker.Composite(i)->Image(), want);
+    }
 }
