@@ -93,7 +93,8 @@ TGIFFrameSeeker::TGIFFrameSeeker(TGIFImage& Image, TGIFDrawFlags Flags, TColor B
     } catch (const Exception&) {
         // No table to make a palette from: the frames bring their own.
     }
-    target_->SetSize(width_, height_);
+    // Sized by the first step: a seeker made for a picture nobody steps through (a still
+    // picture of a large logical screen) costs no screen-sized bitmap.
 }
 
 TGIFFrameSeeker::~TGIFFrameSeeker() = default;
@@ -186,6 +187,8 @@ const TBitmap* TGIFFrameSeeker::Composite(int Index) {
     Index = std::clamp(Index, 0, playableCount_ - 1);
     if (Index == current_)
         return target_.get();
+    if (target_->Width() != width_ || target_->Height() != height_)
+        target_->SetSize(width_, height_);
 
     // Start from the nearest kept state at or before Index, or from the state shown now when
     // that is nearer.

@@ -23,6 +23,11 @@ bool THeldFrameFinder::Done() const {
 
 bool THeldFrameFinder::Advance(int BudgetMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(BudgetMs);
+    if (seeker_->FrameCount() == 1 && !Done()) {
+        // A lone frame follows nothing: known without composing a picture of the screen's size.
+        held_.push_back(false);
+        return true;
+    }
     while (!Done()) {
         const int index = Known();
         const TBitmap* shown = seeker_->Composite(index);

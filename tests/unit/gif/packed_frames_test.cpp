@@ -14,6 +14,7 @@
 #include "gif/frame_seeker.h"
 #include "gif/gif_defaults.h"
 #include "gif/gif_image.h"
+#include "gif/held_frames.h"
 #include "gif/sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/stream.h"
@@ -240,4 +241,22 @@ TEST_F(PackedFramesTest, SeekerKeepsItsStatesCompressed) {
         const QImage want = expected.Composite(i)->Image().copy();
         EXPECT_EQ(seeker.Composite(i)->Image(), want);
     }
+}
+
+// A seeker holds no bitmap before its first step, so one made for a still picture of a large
+// screen (the held-frame finder makes one for every GIF shown) costs nothing; the finder
+// answers for a lone frame without composing it.
+TEST_F(PackedFramesTest, SeekerTakesNoBitmapBeforeItsFirstStep) {
+    const std::vector<uint8_t> bytes = BuildAnimation(1, 400, 300);
+    TGIFImage image;
+    Load(image, bytes, false, 0);
+    TGIFFrameSeeker seeker(image, ViewerFlags, BackColor);
+    EXPECT_EQ(seeker.HeldBytes(), 0);
+    ASSERT_NE(seeker.Composite(0), nullptr);
+    EXPECT_GE(seeker.HeldBytes(), int64_t{400} * 300);
+
+    THeldFrameFinder finder(image, ViewerFlags, BackColor);
+    EXPECT_TRUE(finder.Advance(0));
+    EXPECT_EQ(finder.Known(), 1);
+    EXPECT_FALSE(finder.Held(0));
 }
