@@ -144,6 +144,8 @@ TGIFFrameSeeker::TState TGIFFrameSeeker::Restore(const TKeptState& Kept) {
 void TGIFFrameSeeker::Reset() {
     for (TKeptState& state : keyframes_)
         state = TKeptState{};
+    restored_ = TState{};
+    restoredIndex_ = -1;
     compose_ = QImage();
     current_ = -1;
 }
@@ -152,6 +154,10 @@ int64_t TGIFFrameSeeker::HeldBytes() const {
     int64_t bytes = BytesOf(target_->Image()) + BytesOf(compose_);
     for (const TKeptState& state : keyframes_)
         bytes += state.Compose.Pixels.size() + state.Shown.Pixels.size();
+    bytes += BytesOf(restored_.Compose);
+    // An unpacked shown picture equal to the compose buffer shares its pixels.
+    if (restored_.Shown.constBits() != restored_.Compose.constBits())
+        bytes += BytesOf(restored_.Shown);
     return bytes;
 }
 
@@ -208,8 +214,11 @@ const TBitmap* TGIFFrameSeeker::Composite(int Index) {
         from = current_ + 1;
         start = &here;
     } else if (kept >= 0) {
-        here = Restore(keyframes_[static_cast<size_t>(kept)]);
-        start = &here;
+        if (restoredIndex_ != kept) {
+            restored_ = Restore(keyframes_[static_cast<size_t>(kept)]);
+            restoredIndex_ = kept;
+        }
+        start = &restored_;
     }
     if (start != nullptr && from > Index) {
         // Index is a kept frame.

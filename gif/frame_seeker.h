@@ -116,6 +116,10 @@ private:
     int height_ = 0;
     bool buffered_ = false;             // the painter composes in buffers (some frame restores)
     std::vector<TKeptState> keyframes_; // index i holds the state after frame i * interval_
+    // The kept state last unpacked, as unpacked: steps backwards within one interval all start
+    // from it.
+    TState restored_;
+    int restoredIndex_ = -1;
     std::unique_ptr<TBitmap> target_;
     QImage compose_;
     uint8_t disposal_ = 0;
