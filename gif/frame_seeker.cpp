@@ -106,6 +106,8 @@ TGIFFrameSeeker::TKeptState TGIFFrameSeeker::Keep(const TState& State) {
             return packed;
         packed.Pixels = qCompress(Image.constBits(), static_cast<qsizetype>(Image.sizeInBytes()),
                                   StateCompression);
+        // qCompress writes into a buffer of the worst case's size and keeps it.
+        packed.Pixels.squeeze();
         packed.Size = Image.size();
         packed.Format = Image.format();
         packed.ColorTable = Image.colorTable();
