@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 
 #include <QApplication>
@@ -52,6 +53,11 @@ int main(int argc, char* argv[]) {
     // Before any picture is read (the prefetch below reads on another thread): an animation
     // holds its frames as read and unpacks only the few being shown.
     KeepFramesPacked = true;
+    // Large blocks (frames being unpacked, bitmaps) always straight from the system and back to
+    // it when freed. glibc otherwise raises the threshold after the first such block is freed,
+    // and the blocks of an animation unpacked and packed again while it plays then leave holes
+    // in the heap that it never returns.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     RegisterPictureKinds();
     PrefetchArgument(argc, argv, TPrefetchStart::BeforeApplication);
     QApplication application(argc, argv);
