@@ -9,7 +9,7 @@
 // and replays only from the nearest kept state at or before k.
 //
 // Kept states are made on the way, as steps reach them, and kept compressed: a composite of
-// a GIF packs to a small part of its bitmap, and unpacking one costs less than replaying a
+// a GIF packs to a fraction of its bitmap, and unpacking one costs less than replaying a
 // frame. The interval is chosen from the frame count so that the kept states stay few while a
 // step replays a bounded number of frames.
 //
