@@ -3,6 +3,7 @@
 // parts become the frame's transparent index).
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "gif/color/dib_writer.h"
 #include "gif/color/reduce_colors.h"
@@ -110,7 +111,8 @@ void TGIFSubImage::CopyFrame(TGIFSubImage& Source) {
     SetFrameBounds(Source.Left(), Source.Top(), Source.Width(), Source.Height());
     record_.Packed = Source.record_.Packed;
     hasTransparency_ = Source.hasTransparency_;
-    std::memcpy(pixels_.get(), Source.pixels_.get(), static_cast<size_t>(pixelDataSize_));
+    std::memcpy(pixels_.get(), std::as_const(Source).PixelData(),
+                static_cast<size_t>(pixelDataSize_));
     localTable_.Assign(Source.localTable_);
     // Written out and read back, the extensions become new objects of this frame.
     TMemoryStream stream;

@@ -97,8 +97,11 @@ void TGIFSubImage::LocalTableChanged() {
 }
 
 TBitmap* TGIFSubImage::GetFrameBitmap() {
-    if (renderedBitmap_ || IsEmptyFrame())
+    if (renderedBitmap_ || IsEmptyFrame()) {
+        NoteUnpackedUse();
         return renderedBitmap_.get();
+    }
+    UnpackPixels();
     TGIFImage* image = OwnerImage();
     TProgressScope progress(image, this, RenderingText, false);
     const bool maskWasPending = maskPending_;

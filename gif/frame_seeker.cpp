@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "gif/gif_image.h"
 #include "gif/graphic_control_extension.h"
@@ -52,6 +53,10 @@ int64_t BytesOf(const QImage& Image) {
     return Image.isNull() ? 0 : static_cast<int64_t>(Image.sizeInBytes());
 }
 
+// The fastest zlib level: a state is compressed once, while the window is idle or as a step
+// first passes it, and level 1 already packs a GIF's composite to about a sixth.
+constexpr int StateCompression = 1;
+
 } // namespace
 
 TGIFFrameSeeker::TGIFFrameSeeker(TGIFImage& Image, TGIFDrawFlags Flags, TColor BackColor,
@@ -88,26 +93,73 @@ TGIFFrameSeeker::TGIFFrameSeeker(TGIFImage& Image, TGIFDrawFlags Flags, TColor B
     } catch (const Exception&) {
         // No table to make a palette from: the frames bring their own.
     }
-    target_->SetSize(width_, height_);
+    // Sized by the first step: a seeker made for a picture nobody steps through (a still
+    // picture of a large logical screen) costs no screen-sized bitmap.
 }
 
 TGIFFrameSeeker::~TGIFFrameSeeker() = default;
 
+TGIFFrameSeeker::TKeptState TGIFFrameSeeker::Keep(const TState& State) {
+    const auto pack = [](const QImage& Image) {
+        TPackedBitmap packed;
+        if (Image.isNull())
+            return packed;
+        packed.Pixels = qCompress(Image.constBits(), static_cast<qsizetype>(Image.sizeInBytes()),
+                                  StateCompression);
+        // qCompress writes into a buffer of the worst case's size and keeps it.
+        packed.Pixels.squeeze();
+        packed.Size = Image.size();
+        packed.Format = Image.format();
+        packed.ColorTable = Image.colorTable();
+        return packed;
+    };
+    TKeptState kept;
+    kept.Compose = pack(State.Compose);
+    kept.ShownIsCompose = !State.Compose.isNull() && State.Shown == State.Compose;
+    if (!kept.ShownIsCompose)
+        kept.Shown = pack(State.Shown);
+    kept.Disposal = State.Disposal;
+    kept.Valid = State.Valid;
+    return kept;
+}
+
+TGIFFrameSeeker::TState TGIFFrameSeeker::Restore(const TKeptState& Kept) {
+    const auto unpack = [](const TPackedBitmap& Packed) {
+        if (Packed.Pixels.isEmpty())
+            return QImage();
+        QImage image(Packed.Size, Packed.Format);
+        image.setColorTable(Packed.ColorTable);
+        const QByteArray pixels = qUncompress(Packed.Pixels);
+        if (image.isNull() || pixels.size() != image.sizeInBytes())
+            throw std::bad_alloc();
+        std::memcpy(image.bits(), pixels.constData(), static_cast<size_t>(pixels.size()));
+        return image;
+    };
+    TState state;
+    state.Compose = unpack(Kept.Compose);
+    state.Shown = Kept.ShownIsCompose ? state.Compose : unpack(Kept.Shown);
+    state.Disposal = Kept.Disposal;
+    state.Valid = Kept.Valid;
+    return state;
+}
+
 void TGIFFrameSeeker::Reset() {
-    for (TState& state : keyframes_)
-        state = TState{};
+    for (TKeptState& state : keyframes_)
+        state = TKeptState{};
+    restored_ = TState{};
+    restoredIndex_ = -1;
     compose_ = QImage();
     current_ = -1;
 }
 
 int64_t TGIFFrameSeeker::HeldBytes() const {
     int64_t bytes = BytesOf(target_->Image()) + BytesOf(compose_);
-    for (const TState& state : keyframes_) {
-        bytes += BytesOf(state.Compose);
-        // A shown picture equal to the compose buffer shares its pixels.
-        if (state.Shown.constBits() != state.Compose.constBits())
-            bytes += BytesOf(state.Shown);
-    }
+    for (const TKeptState& state : keyframes_)
+        bytes += state.Compose.Pixels.size() + state.Shown.Pixels.size();
+    bytes += BytesOf(restored_.Compose);
+    // An unpacked shown picture equal to the compose buffer shares its pixels.
+    if (restored_.Shown.constBits() != restored_.Compose.constBits())
+        bytes += BytesOf(restored_.Shown);
     return bytes;
 }
 
@@ -143,23 +195,32 @@ const TBitmap* TGIFFrameSeeker::Composite(int Index) {
     Index = std::clamp(Index, 0, playableCount_ - 1);
     if (Index == current_)
         return target_.get();
+    if (target_->Width() != width_ || target_->Height() != height_)
+        target_->SetSize(width_, height_);
 
     // Start from the nearest kept state at or before Index, or from the state shown now when
     // that is nearer.
     int from = 0;
-    const TState* start = nullptr;
+    int kept = -1;
     for (int k = Index / interval_; k >= 0; --k) {
         if (keyframes_[static_cast<size_t>(k)].Valid) {
             from = k * interval_ + 1;
-            start = &keyframes_[static_cast<size_t>(k)];
+            kept = k;
             break;
         }
     }
+    const TState* start = nullptr;
     TState here;
     if (current_ >= 0 && current_ < Index && current_ + 1 >= from) {
         here = CurrentState();
         from = current_ + 1;
         start = &here;
+    } else if (kept >= 0) {
+        if (restoredIndex_ != kept) {
+            restored_ = Restore(keyframes_[static_cast<size_t>(kept)]);
+            restoredIndex_ = kept;
+        }
+        start = &restored_;
     }
     if (start != nullptr && from > Index) {
         // Index is a kept frame.
@@ -201,7 +262,7 @@ void TGIFFrameSeeker::Replay(int From, const TState* State, int To) {
                start.Disposal > dispRestorePrevious) {
             start.Disposal = dispRestorePrevious;
             if (From % interval_ == 0 && !keyframes_[static_cast<size_t>(From / interval_)].Valid)
-                keyframes_[static_cast<size_t>(From / interval_)] = start;
+                keyframes_[static_cast<size_t>(From / interval_)] = Keep(start);
             ++From;
         }
         if (From > To) {
@@ -247,14 +308,16 @@ void TGIFFrameSeeker::Replay(int From, const TState* State, int To) {
         const int index = painter->CurrentFrame();
         const TBitmap* compose = painter->ComposeBuffer();
         if (index % interval_ == 0) {
-            TState& kept = keyframes_[static_cast<size_t>(index / interval_)];
+            TKeptState& kept = keyframes_[static_cast<size_t>(index / interval_)];
             if (!kept.Valid) {
-                kept.Compose = compose ? compose->Image().copy() : QImage();
-                kept.Shown = target_->Image().copy();
-                if (kept.Shown == kept.Compose)
-                    kept.Shown = kept.Compose;
-                kept.Disposal = painter->Disposal();
-                kept.Valid = true;
+                TState state;
+                // Compressed from the painter's own bitmaps: no copy of them is made.
+                if (compose)
+                    state.Compose = compose->Image();
+                state.Shown = target_->Image();
+                state.Disposal = painter->Disposal();
+                state.Valid = true;
+                kept = Keep(state);
             }
         }
         if (index >= To) {

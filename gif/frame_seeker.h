@@ -8,9 +8,10 @@
 // painter's state every KeyframeInterval frames (its compose buffer and what its target shows)
 // and replays only from the nearest kept state at or before k.
 //
-// Kept states are made on the way, as steps reach them; memory stays at about two screen-sized
-// bitmaps per kept state (one when both are equal), and the interval is chosen from the frame
-// count so that the kept states stay few while a step replays a bounded number of frames.
+// Kept states are made on the way, as steps reach them, and kept compressed: a composite of
+// a GIF packs to a fraction of its bitmap, and unpacking one costs less than replaying a
+// frame. The interval is chosen from the frame count so that the kept states stay few while a
+// step replays a bounded number of frames.
 //
 // Main thread only, like every painter step. The seeker reads the image and renders its frames
 // (their bitmaps are cached by the frames, as playback caches them); it must be dropped (or
@@ -21,7 +22,10 @@
 #include <memory>
 #include <vector>
 
+#include <QByteArray>
 #include <QImage>
+#include <QList>
+#include <QSize>
 
 #include "gif/draw_flags.h"
 #include "platform/color.h"
@@ -63,7 +67,8 @@ public:
     // step to a far frame replays only a few frames.
     bool Prepare(int BudgetMs);
 
-    // Bytes held by the kept states and the working bitmaps (frame bitmaps are the image's).
+    // Bytes held by the kept states (as kept, compressed) and the working bitmaps (frame bitmaps
+    // are the image's).
     int64_t HeldBytes() const;
     // Forgets every kept state (the image or the flags changed).
     void Reset();
@@ -75,6 +80,24 @@ private:
         uint8_t Disposal = 0; // disposal code of the frame, the next frame's previous one
         bool Valid = false;
     };
+    // A bitmap's pixels compressed, with what it takes to make the bitmap again.
+    struct TPackedBitmap {
+        QByteArray Pixels; // empty for a null bitmap
+        QSize Size;
+        QImage::Format Format = QImage::Format_Invalid;
+        QList<QRgb> ColorTable;
+    };
+    // A TState as it is kept between steps.
+    struct TKeptState {
+        TPackedBitmap Compose;
+        TPackedBitmap Shown;
+        bool ShownIsCompose = false; // equal pictures are kept once
+        uint8_t Disposal = 0;
+        bool Valid = false;
+    };
+
+    static TKeptState Keep(const TState& State);
+    static TState Restore(const TKeptState& Kept);
 
     // Plays frames From .. To with the painter, starting from State (the state after frame
     // From - 1) or, when State is null and From is 0, from the empty target. Leaves the state
@@ -91,8 +114,12 @@ private:
     int playableCount_ = 0;
     int width_ = 0;
     int height_ = 0;
-    bool buffered_ = false;         // the painter composes in buffers (some frame restores)
-    std::vector<TState> keyframes_; // index i holds the state after frame i * interval_
+    bool buffered_ = false;             // the painter composes in buffers (some frame restores)
+    std::vector<TKeptState> keyframes_; // index i holds the state after frame i * interval_
+    // The kept state last unpacked, as unpacked: steps backwards within one interval all start
+    // from it.
+    TState restored_;
+    int restoredIndex_ = -1;
     std::unique_ptr<TBitmap> target_;
     QImage compose_;
     uint8_t disposal_ = 0;

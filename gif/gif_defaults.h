@@ -44,3 +44,12 @@ inline bool OptimizeOnWrite = false;
 // memory or time more tightly (a fuzzer, a thumbnailer) lowers it; it is read whenever a frame
 // reserves its pixels.
 inline int64_t GIFPixelLimit = int64_t{1} << 28;
+
+// Keep each frame's indices as the LZW data they were read from and unpack them only while they
+// are in use: a long animation then holds about its file's size instead of one byte per pixel
+// of every frame. The viewer turns it on; tools that rewrite frames leave it off.
+inline bool KeepFramesPacked = false;
+// Bytes of unpacked indices an image with packed frames keeps at most (the least recently used
+// frames are packed again past it); a step backwards through an animation replays up to a
+// key state's interval of frames, and 4 MiB holds that many 640 x 480 frames.
+inline int64_t UnpackedFrameBudget = int64_t{4} << 20;

@@ -12,6 +12,7 @@
 #include "gif/gif_types.h"
 #include "gif/header.h"
 #include "gif/image_list.h"
+#include "gif/unpacked_frames.h"
 #include "platform/color.h"
 #include "platform/graphic.h"
 #include "platform/thread.h"
@@ -200,6 +201,9 @@ public:
     // when it is first shown.
     void ReservePixels(int64_t Count);
     void ReleasePixels(int64_t Count) { allocatedPixels_ -= Count; }
+    // The frames whose packed indices are unpacked now (KeepFramesPacked).
+    TGIFUnpackedFrames& UnpackedFrames() { return unpackedFrames_; }
+    const TGIFUnpackedFrames& UnpackedFrames() const { return unpackedFrames_; }
     // Pixels the frames hold (the composite is not among them).
     int64_t AllocatedPixels() const { return allocatedPixels_; }
     // Pixels of the composite bitmap of the current logical screen (CompositeArea).
@@ -258,6 +262,8 @@ private:
     std::unique_ptr<TBitmap> NewCompositeBitmap();
 
     int64_t allocatedPixels_ = 0;
+    // Declared before the frames, which leave it as they are destroyed.
+    TGIFUnpackedFrames unpackedFrames_;
     std::unique_ptr<TGIFImageList> frames_;
     std::unique_ptr<TGIFHeader> header_;
     uint8_t compressionKind_;

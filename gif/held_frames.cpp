@@ -12,17 +12,24 @@ THeldFrameFinder::THeldFrameFinder(TGIFImage& Image, TGIFDrawFlags Flags, TColor
     // one interval over the whole animation keeps its memory at its working bitmaps.
     const int interval = std::max(Image.FrameList().ItemCount(), 1);
     seeker_ = std::make_unique<TGIFFrameSeeker>(Image, Flags, BackColor, interval);
-    held_.reserve(static_cast<size_t>(seeker_->FrameCount()));
+    frameCount_ = seeker_->FrameCount();
+    held_.reserve(static_cast<size_t>(frameCount_));
 }
 
 THeldFrameFinder::~THeldFrameFinder() = default;
 
 bool THeldFrameFinder::Done() const {
-    return Known() >= seeker_->FrameCount();
+    return Known() >= frameCount_;
 }
 
 bool THeldFrameFinder::Advance(int BudgetMs) {
+    if (Done())
+        return true;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(BudgetMs);
+    if (frameCount_ == 1) {
+        // A lone frame follows nothing: known without composing a picture of the screen's size.
+        held_.push_back(false);
+    }
     while (!Done()) {
         const int index = Known();
         const TBitmap* shown = seeker_->Composite(index);
@@ -34,6 +41,10 @@ bool THeldFrameFinder::Advance(int BudgetMs) {
         previous_ = picture.copy();
         if (std::chrono::steady_clock::now() >= end)
             break;
+    }
+    if (Done()) {
+        seeker_.reset();
+        previous_ = QImage();
     }
     return Done();
 }

@@ -5,7 +5,7 @@
 // frames in order, so the answer follows every disposal and transparency exactly as the painter
 // plays them. The walk is done in slices (Advance), so that a window can run it while idle
 // without holding up playback; it holds about three screen-sized bitmaps whatever the frame
-// count. Main thread only, like the seeker.
+// count while it walks, and none once it is done. Main thread only, like the seeker.
 #pragma once
 
 #include <memory>
@@ -37,7 +37,9 @@ public:
     bool Held(int Index) const;
 
 private:
+    // Both dropped once every frame is known: only the answers stay.
     std::unique_ptr<TGIFFrameSeeker> seeker_;
     QImage previous_;
+    int frameCount_ = 0;
     std::vector<bool> held_;
 };

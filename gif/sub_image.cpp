@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "gif/codec/frame_encoding.h"
 #include "gif/codec/lzw_decoder.h"
@@ -70,7 +71,7 @@ TGIFColorMap& TGIFSubImage::ActiveTable() {
 }
 
 bool TGIFSubImage::IsEmptyFrame() const {
-    return !pixels_ || pixelDataSize_ == 0 || Width() == 0 || Height() == 0;
+    return (!packed_ && !pixels_) || pixelDataSize_ == 0 || Width() == 0 || Height() == 0;
 }
 
 void TGIFSubImage::ReleasePixelBudget() {
@@ -99,8 +100,76 @@ void TGIFSubImage::AllocatePixels() {
 }
 
 uint8_t* TGIFSubImage::PixelData() {
+    UnpackPixels();
+    DropPackedPixels();
     UnsharePixels();
     return pixels_.get();
+}
+
+const uint8_t* TGIFSubImage::PixelData() const {
+    UnpackPixels();
+    return pixels_.get();
+}
+
+void TGIFSubImage::KeepPackedPixels(std::vector<uint8_t> Data, uint8_t Fill) {
+    if (!pixels_ || pixelDataSize_ == 0)
+        return;
+    auto packed = std::make_unique<TPackedPixels>();
+    packed->Data = std::move(Data);
+    packed->Data.shrink_to_fit();
+    packed->Fill = Fill;
+    packed->Width = record_.Width;
+    packed->Height = record_.Height;
+    packed->Interlaced = InterlaceFlag();
+    packed_ = std::move(packed);
+    NoteUnpackedUse();
+}
+
+int64_t TGIFSubImage::PackedPixelSize() const {
+    return packed_ ? static_cast<int64_t>(packed_->Data.size()) : 0;
+}
+
+void TGIFSubImage::PackPixels() {
+    if (!packed_ || !pixels_)
+        return;
+    if (TGIFImage* image = OwnerImage())
+        image->UnpackedFrames().Forget(*this);
+    // The plain rendering shares the indices: it goes too, and is made again on the next use,
+    // with its mask.
+    DropFrameBitmap();
+    DropFrameMask();
+    pixels_.reset();
+}
+
+void TGIFSubImage::UnpackPixels() const {
+    if (pixels_ || !packed_)
+        return;
+    auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(pixelDataSize_)));
+    if (block == nullptr)
+        throw std::bad_alloc();
+    std::shared_ptr<uint8_t[]> pixels(block, [](uint8_t* Block) { std::free(Block); });
+    std::memset(block, packed_->Fill, static_cast<size_t>(pixelDataSize_));
+    TConstMemoryStream stream(std::span<const uint8_t>(packed_->Data));
+    // The warnings these bytes give were reported when the file was read.
+    DecodeLZWPixels(stream, block, packed_->Width, packed_->Height, packed_->Interlaced,
+                    [](const char*) {});
+    pixels_ = std::move(pixels);
+    NoteUnpackedUse();
+}
+
+void TGIFSubImage::DropPackedPixels() {
+    if (!packed_)
+        return;
+    packed_.reset();
+    if (TGIFImage* image = OwnerImage())
+        image->UnpackedFrames().Forget(*this);
+}
+
+void TGIFSubImage::NoteUnpackedUse() const {
+    if (!packed_ || !pixels_)
+        return;
+    if (TGIFImage* image = OwnerImage())
+        image->UnpackedFrames().Touch(const_cast<TGIFSubImage&>(*this));
 }
 
 void TGIFSubImage::UnsharePixels() {
@@ -113,12 +182,14 @@ void TGIFSubImage::UnsharePixels() {
 }
 
 void TGIFSubImage::FreePixels() {
+    DropPackedPixels();
     ReleasePixelBudget();
     pixels_.reset();
     pixelDataSize_ = 0;
 }
 
 void TGIFSubImage::RequirePixels() {
+    UnpackPixels();
     if (!pixels_)
         AllocatePixels();
     if (pixelDataSize_ == 0)
@@ -137,7 +208,7 @@ uint8_t TGIFSubImage::PixelAt(int X, int Y) {
         throw GIFException(GIFMessages::InvalidPixelCoordinates);
     RequirePixels();
     // Only read: a bitmap sharing the indices is no reason to copy them.
-    return pixels_[static_cast<int64_t>(Y) * Width() + X];
+    return std::as_const(*this).PixelData()[static_cast<int64_t>(Y) * Width() + X];
 }
 
 void TGIFSubImage::SetFrameBounds(int Left, int Top, int Width, int Height) {
@@ -257,11 +328,32 @@ void TGIFSubImage::SaveToStream(TStream& Stream) {
     }
     const TGIFCompression kind =
         CompressionForKind(OwnerImage() ? OwnerImage()->CompressionKind() : 0);
-    EncodeFramePixels(Stream, kind, bits, tableSize, pixels_.get(), InterlaceFlag(), Height(),
-                      Width());
+    EncodeFramePixels(Stream, kind, bits, tableSize, std::as_const(*this).PixelData(),
+                      InterlaceFlag(), Height(), Width());
 }
 
+namespace {
+
+// Keeps the bytes the decoder read, from Start to where the stream stands now, as the frame's
+// packed indices: unpacking them later gives exactly the pixels just decoded. A stream that
+// cannot go back leaves the frame unpacked.
+void KeepFrameDataPacked(TGIFSubImage& Frame, TStream& Stream, int64_t Start, uint8_t Fill) {
+    const int64_t end = Stream.Position();
+    if (Start < 0 || end <= Start)
+        return;
+    const int64_t size = end - Start;
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    const bool read = Stream.Seek(Start, TSeekOrigin::Beginning) == Start &&
+                      Stream.Read(data.data(), size) == size;
+    Stream.SetPosition(end);
+    if (read)
+        Frame.KeepPackedPixels(std::move(data), Fill);
+}
+
+} // namespace
+
 void DecodeFramePixels(TGIFSubImage& Frame, TStream& Stream) {
+    const int64_t start = Stream.Position();
     Frame.AllocatePixels();
     uint8_t* pixels = Frame.PixelData();
     const uint8_t fill = Frame.HasTransparency() && Frame.ControlBlock()
@@ -271,4 +363,6 @@ void DecodeFramePixels(TGIFSubImage& Frame, TStream& Stream) {
         std::memset(pixels, fill, static_cast<size_t>(Frame.PixelDataSize()));
     DecodeLZWPixels(Stream, pixels, Frame.Width(), Frame.Height(), Frame.InterlaceFlag(),
                     [&Frame](const char* Message) { Frame.ReportWarning(rlWarning, Message); });
+    if (KeepFramesPacked && pixels)
+        KeepFrameDataPacked(Frame, Stream, start, fill);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "gif/codec/block_codes.h"
 #include "gif/color_map.h"
@@ -43,9 +44,27 @@ public:
     // writable accessors (PixelData, PixelRow) first give the frame a copy of its own while
     // anything else still holds them: a bitmap keeps showing what it was made from. A pointer
     // for writing is therefore fetched again after a rendering.
+    //
+    // With KeepFramesPacked the frame may hold its indices packed (as the LZW data they were read
+    // from) and unpacks them on the first access; writing to them drops the packed copy, which no
+    // longer matches.
     uint8_t* PixelData();
-    const uint8_t* PixelData() const { return pixels_.get(); }
+    const uint8_t* PixelData() const;
     int64_t PixelDataSize() const { return pixelDataSize_; }
+
+    // Packed indices (KeepFramesPacked). Data is the frame's LZW data from its minimum code size
+    // byte to its block terminator; Fill the index the pixels it leaves undecoded keep. The
+    // frame keeps its unpacked indices too until the image packs it again (UnpackedFrames).
+    void KeepPackedPixels(std::vector<uint8_t> Data, uint8_t Fill);
+    bool HasPackedPixels() const { return packed_ != nullptr; }
+    // Whether the indices are unpacked now (or were never packed).
+    bool PixelsUnpacked() const { return pixels_ != nullptr; }
+    // Bytes of the packed copy; 0 without one.
+    int64_t PackedPixelSize() const;
+    // Frees the unpacked indices and what was rendered from them, when a packed copy can bring
+    // them back.
+    void PackPixels();
+    void UnpackPixels() const;
 
     TGIFLocalColorMap& LocalTable() { return localTable_; }
     const TGIFLocalColorMap& LocalTable() const { return localTable_; }
@@ -155,8 +174,26 @@ private:
     // Copies the indices into a buffer of the frame's own when a bitmap shares them.
     void UnsharePixels();
 
-    // Shared with the plain renderings made from it (see PixelData).
-    std::shared_ptr<uint8_t[]> pixels_;
+    void DropPackedPixels();
+    // Moves the frame to the most recently used end of its image's unpacked frames.
+    void NoteUnpackedUse() const;
+
+    struct TPackedPixels {
+        std::vector<uint8_t> Data;
+        uint8_t Fill = 0;
+        // As the data was decoded: a later change of the descriptor must not change what the
+        // same bytes unpack to.
+        uint16_t Width = 0;
+        uint16_t Height = 0;
+        bool Interlaced = false;
+    };
+
+    // Shared with the plain renderings made from it (see PixelData). Unpacking fills it in from
+    // const accessors, which is why it is mutable.
+    mutable std::shared_ptr<uint8_t[]> pixels_;
+    // Written only while the frame is loaded or changed, never while it is played: a painter
+    // thread asks IsEmptyFrame, which looks at pixels_ only for a frame without a packed copy.
+    std::unique_ptr<TPackedPixels> packed_;
     int64_t pixelDataSize_ = 0;
     TGIFLocalColorMap localTable_;
     TGIFFrameRecord record_;

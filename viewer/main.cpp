@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 
 #include <QApplication>
@@ -10,15 +11,16 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "gif/gif_defaults.h"
 #include "platform/main_thread.h"
 #include "platform/picture.h"
 #include "platform/picture_prefetch.h"
-#include "viewer/picture_kinds.h"
 #include "settings/form_config.h"
 #include "settings/kx_app.h"
 #include "support/message_boxes.h"
 #include "viewer/application_style.h"
 #include "viewer/main_window.h"
+#include "viewer/picture_kinds.h"
 #include "viewer/quit_signals.h"
 #include "viewer/window_icon.h"
 
@@ -48,6 +50,14 @@ void PrefetchArgument(int argc, char* argv[], TPrefetchStart When) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before any picture is read (the prefetch below reads on another thread): an animation
+    // holds its frames as read and unpacks only the few being shown.
+    KeepFramesPacked = true;
+    // Large blocks (frames being unpacked, bitmaps) always straight from the system and back to
+    // it when freed. glibc otherwise raises the threshold after the first such block is freed,
+    // and the blocks of an animation unpacked and packed again while it plays then leave holes
+    // in the heap that it never returns.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     RegisterPictureKinds();
     PrefetchArgument(argc, argv, TPrefetchStart::BeforeApplication);
     QApplication application(argc, argv);
