@@ -835,7 +835,8 @@ bool TformPelo::FormKeyDown(QKeyEvent* Event) {
     }
     if (ZoomKeyDown(Event))
         return true;
-    if (memoComments->hasFocus() || Kind() != pkAnimatedGif)
+    // The steps are taken also while an animation's first frame is shown early (they wait).
+    if (memoComments->hasFocus() || (Kind() != pkAnimatedGif && !FDocument->ShowsFirstFrameEarly()))
         return false;
     const QKeySequence pressed(Event->keyCombination());
     for (QAction* item : FrameItems) {
