@@ -355,6 +355,7 @@ private:
     // The first frame of an animation shown while the rest is decoded (main_window_load.cpp):
     // play and the frame steps asked for meanwhile run once the whole picture is there.
     void ShowFirstFrameEarly();
+    void OpenStartUpPicture(const QString& Argument);
     void ShowFramesDecoded(int Frames);
     void UpdateActionsWhileDecoding();
     void PendFrameStep(int Tag);

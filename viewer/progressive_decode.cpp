@@ -1,5 +1,7 @@
 #include "viewer/progressive_decode.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "gif/gif_image.h"
@@ -30,6 +32,13 @@ constexpr uint8_t MorePercent = 95;
 std::mutex PrefetchLock;
 std::string PrefetchFileName;
 std::shared_ptr<TProgressiveDecode> PrefetchDecode;
+
+// The program is started with a name as typed, a load is given the full path: both as one.
+std::string SamePathKey(const std::string& FileName) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(FileName, error);
+    return error ? FileName : full.string();
+}
 
 } // namespace
 
@@ -91,6 +100,11 @@ void TProgressiveDecode::Tell() {
         listener_(std::move(firstFrame_), frames_);
 }
 
+bool TProgressiveDecode::FirstFrameMade() {
+    const std::lock_guard guard(lock_);
+    return firstFrameMade_;
+}
+
 void TProgressiveDecode::SetFrameHook(TFrameHook Hook) {
     const std::lock_guard guard(HookLock);
     FrameHook = std::move(Hook);
@@ -100,7 +114,7 @@ void PrefetchProgressively(const std::string& FileName) {
     auto decode = std::make_shared<TProgressiveDecode>();
     {
         const std::lock_guard guard(PrefetchLock);
-        PrefetchFileName = FileName;
+        PrefetchFileName = SamePathKey(FileName);
         PrefetchDecode = decode;
     }
     // The prefetch's picture holds the decode as long as it may report to it.
@@ -109,9 +123,20 @@ void PrefetchProgressively(const std::string& FileName) {
                            const std::string&) { decode->Progress(Sender, PercentDone); });
 }
 
+bool PrefetchHasFirstFrame(const std::string& FileName) {
+    std::shared_ptr<TProgressiveDecode> decode;
+    {
+        const std::lock_guard guard(PrefetchLock);
+        if (!PrefetchDecode || PrefetchFileName != SamePathKey(FileName))
+            return false;
+        decode = PrefetchDecode;
+    }
+    return decode->FirstFrameMade();
+}
+
 std::shared_ptr<TProgressiveDecode> TakePrefetchDecode(const std::string& FileName) {
     const std::lock_guard guard(PrefetchLock);
-    if (!PrefetchDecode || PrefetchFileName != FileName)
+    if (!PrefetchDecode || PrefetchFileName != SamePathKey(FileName))
         return nullptr;
     PrefetchFileName.clear();
     return std::exchange(PrefetchDecode, nullptr);

@@ -49,6 +49,9 @@ public:
     // before runs, so its owner may go afterwards.
     void Listen(TListener Listener);
 
+    // The first frame is made: the decode is known to go on past it.
+    bool FirstFrameMade();
+
     // The hook every decode calls (TFrameHook); null removes it. For tests.
     static void SetFrameHook(TFrameHook Hook);
 
@@ -69,6 +72,8 @@ private:
 // A GIF named on the command line, prefetched (TPicture::PrefetchFile) with a decode to follow:
 // the load that opens that file takes the decode and listens to it.
 void PrefetchProgressively(const std::string& FileName);
+// The prefetch of FileName is an animation whose first frame is decoded already.
+bool PrefetchHasFirstFrame(const std::string& FileName);
 // The decode of FileName's prefetch, once; null when there is none for that file.
 std::shared_ptr<TProgressiveDecode> TakePrefetchDecode(const std::string& FileName);
 // Forgets a decode no load took, before the program ends (after DropPicturePrefetch).
