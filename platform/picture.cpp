@@ -130,6 +130,8 @@ void TPicture::LoadFromFile(const std::string& FileName) {
         return;
     }
     std::unique_ptr<TGraphic> graphic = factory();
+    if (!graphic)
+        return;
     graphic->OnProgress = [this](TObject* Sender, TProgressStage Stage, uint8_t Percent,
                                  bool Redraw, const TRect& R, const std::string& Msg) {
         if (OnProgress)
@@ -140,9 +142,18 @@ void TPicture::LoadFromFile(const std::string& FileName) {
 }
 
 void TPicture::PrefetchFile(const std::string& FileName) {
+    PrefetchFile(FileName, nullptr);
+}
+
+void TPicture::PrefetchFile(const std::string& FileName, TProgressEvent OnLoadProgress) {
     TGraphicFactory factory = FactoryForExtension(KindExtension(FileName));
-    if (factory)
-        StartPicturePrefetch(FileName, factory());
+    if (!factory)
+        return;
+    std::unique_ptr<TGraphic> graphic = factory();
+    if (!graphic)
+        return;
+    graphic->OnProgress = std::move(OnLoadProgress);
+    StartPicturePrefetch(FileName, std::move(graphic));
 }
 
 void TPicture::SaveToFile(const std::string& FileName) {

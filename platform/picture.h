@@ -38,6 +38,9 @@ public:
     // again. For a program about to open the file it was started with; the picture kind is
     // created here, the file read and decoded on the worker.
     static void PrefetchFile(const std::string& FileName);
+    // As PrefetchFile; the picture reports its progress to OnLoadProgress on the worker thread
+    // while it is read, so that a reader of what it has decoded so far can follow it.
+    static void PrefetchFile(const std::string& FileName, TProgressEvent OnLoadProgress);
     void SaveToFile(const std::string& FileName);
     void LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData& Data,
                                  TPaletteHandle Palette);

@@ -21,6 +21,7 @@
 #include "viewer/application_style.h"
 #include "viewer/main_window.h"
 #include "viewer/picture_kinds.h"
+#include "viewer/progressive_decode.h"
 #include "viewer/quit_signals.h"
 #include "viewer/window_icon.h"
 
@@ -43,7 +44,10 @@ void PrefetchArgument(int argc, char* argv[], TPrefetchStart When) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const bool ownDecoder = extension == ".gif" || extension == ".jpg" || extension == ".jpeg";
-    if (When == TPrefetchStart::BeforeApplication ? ownDecoder : extension == ".bmp")
+    // A GIF's first frame is shown while the rest is decoded: its prefetch is followed.
+    if (When == TPrefetchStart::BeforeApplication && extension == ".gif")
+        PrefetchProgressively(argv[1]);
+    else if (When == TPrefetchStart::BeforeApplication ? ownDecoder : extension == ".bmp")
         TPicture::PrefetchFile(argv[1]);
 }
 
@@ -91,5 +95,6 @@ int main(int argc, char* argv[]) {
     // A prefetch the window never took (it was closed before it opened the picture) may still be
     // decoding through Qt: it ends while the application still exists.
     DropPicturePrefetch();
+    DropPrefetchDecode();
     return status;
 }

@@ -37,6 +37,7 @@
 #include "viewer/neighbour_prefetch.h"
 #include "viewer/picture_control.h"
 #include "viewer/preferences_access.h"
+#include "viewer/progressive_decode.h"
 #include "viewer/tool_icon.h"
 #include "viewer/viewer_draw_flags.h"
 #include "widgets/path_elider.h"
@@ -452,17 +453,28 @@ void TformPelo::FormShow() {
     RefreshHints();
     FShown = true;
     const QString argument = FArguments.isEmpty() ? QString() : FArguments.first();
+    // An animation whose first frame its prefetch has decoded opens once the window is on
+    // screen (this event comes before it is), so that the first frame shows while the rest is
+    // decoded. Everything else opens here, before the window is first drawn.
+    if (!argument.isEmpty() && PrefetchHasFirstFrame(argument.toStdString()))
+        QMetaObject::invokeMethod(
+            this, [this, argument] { OpenStartUpPicture(argument); }, Qt::QueuedConnection);
+    else
+        OpenStartUpPicture(argument);
+    // The frame keys work at once: the picture area has the focus, not the comments.
+    imagePreview->setFocus(Qt::OtherFocusReason);
+}
+
+void TformPelo::OpenStartUpPicture(const QString& Argument) {
     // Any name is opened as it stands ("*" and "?" are ordinary characters of a file name here):
     // a missing file or a folder gets the failed open's box, not an empty window in silence.
-    if (!argument.isEmpty())
-        OpenPicture(argument);
+    if (!Argument.isEmpty())
+        OpenPicture(Argument);
     if (FileName().isEmpty()) {
         RestorePlacement(FApp, this);
         timerAutoCenterTimer();
         FormResize();
     }
-    // The frame keys work at once: the picture area has the focus, not the comments.
-    imagePreview->setFocus(Qt::OtherFocusReason);
 }
 
 void TformPelo::changeEvent(QEvent* Event) {
@@ -836,7 +848,8 @@ bool TformPelo::FormKeyDown(QKeyEvent* Event) {
     }
     if (ZoomKeyDown(Event))
         return true;
-    if (memoComments->hasFocus() || !Animated())
+    // The steps are taken also while an animation's first frame is shown early (they wait).
+    if (memoComments->hasFocus() || (!Animated() && !FDocument->ShowsFirstFrameEarly()))
         return false;
     const QKeySequence pressed(Event->keyCombination());
     for (QAction* item : FrameItems) {

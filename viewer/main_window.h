@@ -356,6 +356,24 @@ private:
     // The picture a move through the folder asked for last.
     QString FBrowseTarget;
 
+    // The first frame of an animation shown while the rest is decoded (main_window_load.cpp):
+    // play and the frame steps asked for meanwhile run once the whole picture is there.
+    void ShowFirstFrameEarly();
+    void OpenStartUpPicture(const QString& Argument);
+    void ShowFramesDecoded(int Frames);
+    void UpdateActionsWhileDecoding();
+    void PendFrameStep(int Tag);
+    void RunPendingFrameCommands();
+    struct TPendingFrame {
+        // Counted from the last frame (its index is not known yet) rather than the first.
+        bool FromLast = false;
+        int Offset = 0;
+    };
+    std::optional<TPendingFrame> FPendingFrame;
+    bool FPendingPlay = false;
+    // The frames the counter showed last while decoding.
+    int FEarlyFramesShown = 0;
+
     // Window state.
     QStringList FArguments;
     // How the window draws a GIF; the library-wide defaults are left alone.

@@ -33,6 +33,7 @@
 #include "viewer/main_window.h"
 #include "viewer/picture_control.h"
 #include "widgets/status_panels.h"
+#include "widgets/tag_action.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ void TformPelo::OpenPicture(const QString& Name) {
         FollowInFolder(fullPath);
         LoadPicture(fullPath);
         ShowPicture();
+        RunPendingFrameCommands();
         BrowseOpened();
     }
     FOpening = false;
@@ -107,6 +109,9 @@ void TformPelo::ClosePicture() {
         memoComments->clear();
     statusBarMain->SetPanelWidth(1, 0);
     imagePreview->setToolTip(QString());
+    FPendingFrame.reset();
+    FPendingPlay = false;
+    FEarlyFramesShown = 0;
     if (!FPictureWarning.isEmpty()) {
         FPictureWarning.clear();
         kx_AppliHint(QString());
@@ -117,6 +122,10 @@ void TformPelo::LoadPicture(const QString& FullPath) {
     TWaitCursor wait;
     QEventLoop loop;
     connect(FDocument.get(), &TPictureDocument::LoadEnded, &loop, &QEventLoop::quit);
+    connect(FDocument.get(), &TPictureDocument::FirstFrameShown, &loop,
+            [this] { ShowFirstFrameEarly(); });
+    connect(FDocument.get(), &TPictureDocument::FramesDecodedChanged, &loop,
+            [this](int Frames) { ShowFramesDecoded(Frames); });
     FDocument->Open(FullPath, TakeReadAhead(FullPath));
     loop.exec();
     // An application that quits ends every event loop, this one too: the load is waited for.
@@ -231,4 +240,88 @@ void TformPelo::PictureWarning(TObject*, int Level, const std::string& Message) 
                          levelIcons[level] | MB_ABORTRETRYIGNORE);
     if (answer == IDABORT)
         throw EAbort();
+}
+
+// --- The first frame while the rest is decoded ---
+
+void TformPelo::ShowFirstFrameEarly() {
+    if (FDestroying)
+        return;
+    UpdateActions();
+    LayoutPicture();
+    if (PrefSizeToImage())
+        FitWindowToPicture();
+    imagePreview->update();
+    imagePreview->setToolTip(FDocument->InformationText());
+    RefreshCaption();
+    ShowFramesDecoded(FDocument->FramesDecoded());
+}
+
+void TformPelo::ShowFramesDecoded(int Frames) {
+    if (FDestroying || Frames < 2)
+        return;
+    // The counter's format, with the frames known so far as the count.
+    const QString widest = QStringLiteral("%1:%1").arg(Frames);
+    statusBarMain->SetPanelWidth(1, statusBarMain->fontMetrics().horizontalAdvance(widest) + 12);
+    statusBarMain->SetPanelText(1, QStringLiteral("%1:%2").arg(1).arg(Frames));
+    statusBarMain->update();
+    if (std::exchange(FEarlyFramesShown, Frames) < 2) {
+        // Now known to be an animation: its kind in the tooltip, play and the steps offered.
+        imagePreview->setToolTip(FDocument->InformationText());
+        UpdateActions();
+    }
+}
+
+void TformPelo::UpdateActionsWhileDecoding() {
+    // The early frame is one frame of a GIF still being read: what copies or writes the whole
+    // GIF waits for all of it.
+    actionCopyImage->setEnabled(false);
+    actionExportFrames->setEnabled(false);
+    actionSaveGif->setEnabled(false);
+    const bool animation = FDocument->FramesDecoded() >= 2;
+    actionStart->setEnabled(animation);
+    actionFrameControl->setEnabled(animation);
+    for (QAction* item : FrameItems)
+        item->setEnabled(animation);
+}
+
+void TformPelo::PendFrameStep(int Tag) {
+    // Counted as menuControl counts, from the frame the steps so far lead to.
+    TPendingFrame pending = FPendingFrame.value_or(TPendingFrame{});
+    switch (Tag) {
+    case 1:
+        pending = TPendingFrame{};
+        break;
+    case 2:
+        if (pending.FromLast || pending.Offset > 0)
+            --pending.Offset;
+        break;
+    case 3:
+        ++pending.Offset;
+        break;
+    case 4:
+        pending = TPendingFrame{true, 0};
+        break;
+    default:
+        return;
+    }
+    FPendingFrame = pending;
+}
+
+void TformPelo::RunPendingFrameCommands() {
+    const std::optional<TPendingFrame> pending = std::exchange(FPendingFrame, std::nullopt);
+    const bool play = std::exchange(FPendingPlay, false);
+    if (FDestroying || Kind() != pkAnimatedGif || Gif() == nullptr)
+        return;
+    if (play && !Playing())
+        SetPlaying(true);
+    if (!pending)
+        return;
+    const int count = Gif()->FrameList().ItemCount();
+    const int target =
+        std::clamp(pending->FromLast ? count - 1 + pending->Offset : pending->Offset, 0, count - 1);
+    // As menuControl: from the first frame as a still picture, the first frame is shown.
+    if (ShownFrameIndex() < 0 && target == 0 && !Playing())
+        return;
+    GoToFrame(target);
 }

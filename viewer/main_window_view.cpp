@@ -153,6 +153,10 @@ void TformPelo::UpdateActions() {
     // The frame steps that lead somewhere from the frame on screen.
     for (QAction* item : FrameItems)
         item->setEnabled(animated);
+    if (FDocument->ShowsFirstFrameEarly()) {
+        UpdateActionsWhileDecoding();
+        return;
+    }
     if (!animated || Playing())
         return;
     const int shown = ShownFrameIndex();
@@ -172,6 +176,11 @@ void TformPelo::SetDialogOpen(QAction* Command, bool Open) {
 }
 
 void TformPelo::actionStartExecute() {
+    // Play asked for while the animation is decoded plays once it is all there.
+    if (FDocument->ShowsFirstFrameEarly()) {
+        FPendingPlay = true;
+        return;
+    }
     if (Animated()) {
         SetPlaying(true);
         return;
@@ -211,6 +220,12 @@ void TformPelo::popupMenuControlPopup() {
 }
 
 void TformPelo::menuControl(QObject* Sender) {
+    // A step asked for while the animation is decoded is taken once it is all there.
+    if (FDocument->ShowsFirstFrameEarly()) {
+        if (qobject_cast<QAction*>(Sender) != nullptr)
+            PendFrameStep(TagOf(Sender));
+        return;
+    }
     if (!Animated()) {
         MessageBeep();
         UpdateActions();

@@ -143,10 +143,62 @@ void TPictureDocument::Open(const QString& Path, std::unique_ptr<TPictureLoad> S
     FLoad = started ? std::move(Started) : std::make_unique<TPictureLoad>(Path);
     connect(FLoad.get(), &TPictureLoad::Progress, this, &TPictureDocument::LoadProgress);
     connect(FLoad.get(), &TPictureLoad::Finished, this, &TPictureDocument::LoadFinished);
-    if (!started)
+    connect(FLoad.get(), &TPictureLoad::FirstFrame, this, &TPictureDocument::FirstFrameDecoded);
+    connect(FLoad.get(), &TPictureLoad::FrameCountGrew, this, &TPictureDocument::MoreFramesDecoded);
+    if (!started) {
         FLoad->Start();
-    else
-        FLoad->AnnounceEnd();
+        return;
+    }
+    // A load read ahead may have posted its first frame before anyone listened.
+    if (!FLoad->Ended())
+        ShowFirstFrame(*FLoad);
+    FLoad->AnnounceEnd();
+}
+
+void TPictureDocument::FirstFrameDecoded() {
+    if (FLoad && sender() == FLoad.get())
+        ShowFirstFrame(*FLoad);
+}
+
+void TPictureDocument::ShowFirstFrame(TPictureLoad& Load) {
+    std::unique_ptr<TPicture> first = Load.TakeFirstFrame();
+    if (!first || FFirstFrameEarly)
+        return;
+    std::unique_ptr<TPicture> previous = std::exchange(FPicture, std::move(first));
+    emit PictureReplaced();
+    FFileName = Load.FileName();
+    try {
+        Analyse();
+    } catch (const std::exception&) {
+        // The whole load says what is wrong with the file; until then nothing is shown.
+        FGif = nullptr;
+        FKind = pkEmpty;
+        FFileName.clear();
+        FPictureWidth = 0;
+        FPictureHeight = 0;
+        FDepth.reset();
+        FCommentsText.clear();
+        FInformationText.clear();
+        const std::unique_ptr<TPicture> early = std::exchange(FPicture, std::move(previous));
+        emit PictureReplaced();
+        return;
+    }
+    FFirstFrameEarly = true;
+    FFramesDecoded = std::max(1, Load.FramesDecoded());
+    SetInformationText();
+    // The playback state stays Empty: observers see it turn Still with the whole picture, as
+    // they do without the early frame.
+    emit FirstFrameShown();
+}
+
+void TPictureDocument::MoreFramesDecoded(int Frames) {
+    if (!FFirstFrameEarly || !FLoad || sender() != FLoad.get())
+        return;
+    const bool animated = FFramesDecoded < 2 && Frames >= 2;
+    FFramesDecoded = Frames;
+    if (animated)
+        SetInformationText();
+    emit FramesDecodedChanged(Frames);
 }
 
 void TPictureDocument::FinishLoad() {
@@ -168,6 +220,12 @@ void TPictureDocument::LoadFinished() {
 }
 
 void TPictureDocument::HandOver(TLoadedPicture Loaded, const QString& Path) {
+    if (std::exchange(FFirstFrameEarly, false)) {
+        // The early frame is replaced as the empty holder would be.
+        FFramesDecoded = 0;
+        FGif = nullptr;
+        FKind = pkEmpty;
+    }
     if (Loaded.Picture) {
         Loaded.Picture->OnProgress = nullptr;
         // The empty holder shown while loading is freed only once nothing shows it.
@@ -231,11 +289,16 @@ void TPictureDocument::Analyse() {
     }
     FPictureHeight = graphic != nullptr ? graphic->Height() : 0;
     FPictureWidth = graphic != nullptr ? graphic->Width() : 0;
+    SetInformationText();
+}
 
+void TPictureDocument::SetInformationText() {
+    // The early first frame is one frame of an animation once a second one is decoded.
+    const TPictureKind kind = FFirstFrameEarly && FFramesDecoded >= 2 ? pkAnimatedGif : FKind;
     const TFindRecord record = FindFileInfo(FFileName);
     const QDateTime created = FileTimeOr(record.CreationTime, QDateTime::currentDateTime());
     FInformationText =
-        ::InformationText(FKindNames ? FKindNames(FKind) : QString(), FPictureWidth, FPictureHeight,
+        ::InformationText(FKindNames ? FKindNames(kind) : QString(), FPictureWidth, FPictureHeight,
                           FDepth, static_cast<uint64_t>(record.Size), created, QLocale());
     if (FWebP != nullptr) {
         // An animation's frame count follows its kind and size.
@@ -249,6 +312,8 @@ void TPictureDocument::Close() {
     // An abandoned load: its worker ends before its picture is freed, and what it posted goes
     // unheard.
     FLoad.reset();
+    FFirstFrameEarly = false;
+    FFramesDecoded = 0;
     if (FKind == pkAnimatedGif && FGif != nullptr)
         FGif->StopViewPainter();
     DropSeeker();

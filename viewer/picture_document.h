@@ -11,6 +11,12 @@
 //   Playing  the animation's painters run
 //   Paused   the painters rest at the frame they showed last (paused, or a pass played to its end)
 //   Stepped  the seeker's exact picture of SteppedFrame() is shown while the painters rest
+//
+// An animation's first frame is shown while the worker decodes the rest: the document then holds
+// a picture of that frame alone (ShowsFirstFrameEarly), counts the frames decoded, and plays or
+// steps nothing until the whole picture is handed over. The playback state stays Empty until
+// then, so that it changes as it would without the early frame, and from the hand-over on the
+// document is what it would have been without it.
 #pragma once
 
 #include <functional>
@@ -53,6 +59,10 @@ public:
     // has read is not read again. Without one, as Open(Path).
     void Open(const QString& Path, std::unique_ptr<TPictureLoad> Started);
     bool Loading() const { return FLoad != nullptr; }
+    // The first frame of an animation is shown while the rest is still being decoded.
+    bool ShowsFirstFrameEarly() const { return FFirstFrameEarly; }
+    // The frames decoded so far while ShowsFirstFrameEarly; 0 otherwise.
+    int FramesDecoded() const { return FFramesDecoded; }
     // Waits for a running load and hands it over now: for a caller whose event loop has ended.
     void FinishLoad();
     // Why the last open gave no picture; None after one that did.
@@ -125,6 +135,10 @@ signals:
     void LoadProgress(int Stage, int Percent);
     void LoadEnded();
     void PictureReplaced();
+    // The first frame of an animation being decoded is shown (ShowsFirstFrameEarly).
+    void FirstFrameShown();
+    // More frames of the animation whose first frame is shown are decoded.
+    void FramesDecodedChanged(int Frames);
     // The state changed, or the stepped frame did (Old and New both Stepped).
     void PlaybackStateChanged(TPlaybackState Old, TPlaybackState New);
     // Playing an animated WebP showed frame Index (a GIF's painters tell through its events).
@@ -133,6 +147,10 @@ signals:
 private:
     void SetPlaybackState(TPlaybackState State, int SteppedFrame = -1);
     void LoadFinished();
+    void FirstFrameDecoded();
+    void MoreFramesDecoded(int Frames);
+    void ShowFirstFrame(TPictureLoad& Load);
+    void SetInformationText();
     void HandOver(TLoadedPicture Loaded, const QString& Path);
     void Analyse();
     TGIFFrameSeeker& Seeker();
@@ -164,6 +182,8 @@ private:
     std::unique_ptr<TPictureLoad> FLoad;
     TLoadFailure FFailure = TLoadFailure::None;
     QString FFailureMessage;
+    bool FFirstFrameEarly = false;
+    int FFramesDecoded = 0;
 
     TPlaybackState FPlaybackState = TPlaybackState::Empty;
     std::unique_ptr<TGIFFrameSeeker> FSeeker;

@@ -12,6 +12,7 @@
 #include "gif/gif_image.h"
 #include "platform/exceptions.h"
 #include "platform/picture.h"
+#include "viewer/progressive_decode.h"
 
 namespace {
 
@@ -67,6 +68,32 @@ void TPictureLoad::AnnounceEnd() {
             this, [this] { emit Finished(); }, Qt::QueuedConnection);
 }
 
+std::unique_ptr<TPicture> TPictureLoad::TakeFirstFrame() {
+    const std::lock_guard guard(firstFrameLock_);
+    return std::move(firstFrame_);
+}
+
+void TPictureLoad::DecodeGrew(std::unique_ptr<TPicture> First, int Frames) {
+    if (First) {
+        {
+            const std::lock_guard guard(firstFrameLock_);
+            firstFrame_ = std::move(First);
+        }
+        QMetaObject::invokeMethod(
+            this, [this] { emit FirstFrame(); }, Qt::QueuedConnection);
+    }
+    framesDecoded_.store(Frames);
+    // One event at a time: a main thread that falls behind a fast decode hears the latest count.
+    if (!framesPosted_.exchange(true))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                framesPosted_.store(false);
+                emit FrameCountGrew(framesDecoded_.load());
+            },
+            Qt::QueuedConnection);
+}
+
 TLoadedPicture TPictureLoad::TakeResult() {
     if (worker_)
         worker_->wait();
@@ -80,11 +107,24 @@ void TPictureLoad::Run() {
     if (background_)
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BackgroundNiceness);
     TLoadedPicture result;
+    // A GIF prefetched at start-up is decoded on the prefetch's thread: its decode is heard from
+    // there, and this load's own is not needed.
+    TProgressiveDecode ownDecode;
+    const std::shared_ptr<TProgressiveDecode> prefetchDecode =
+        TakePrefetchDecode(fileName_.toStdString());
+    TProgressiveDecode& decode = prefetchDecode ? *prefetchDecode : ownDecode;
+    decode.Listen([this](std::unique_ptr<TPicture> First, int Frames) {
+        DecodeGrew(std::move(First), Frames);
+    });
     try {
         ThrowUnlessOpenable(fileName_);
         auto picture = std::make_unique<TPicture>();
-        picture->OnProgress = [this](TObject* Sender, TProgressStage Stage, uint8_t Percent, bool,
-                                     const TRect&, const std::string&) {
+        picture->OnProgress = [this, &ownDecode](TObject* Sender, TProgressStage Stage,
+                                                 uint8_t Percent, bool, const TRect&,
+                                                 const std::string&) {
+            ownDecode.Progress(Sender, Percent);
+            if (ownDecode.CopyingFirstFrame())
+                return;
             if (dynamic_cast<TGIFImage*>(Sender) != nullptr)
                 QMetaObject::invokeMethod(
                     this, [this, Stage, Percent] { emit Progress(Stage, Percent); },
@@ -104,6 +144,8 @@ void TPictureLoad::Run() {
         result.Failure = TLoadFailure::Error;
         result.Message = QString::fromLocal8Bit(error.what());
     }
+    // Nothing reaches this object through the decode once the load has ended.
+    decode.Listen(nullptr);
     result_ = std::move(result);
     ended_.store(true);
     QMetaObject::invokeMethod(

@@ -3,14 +3,14 @@
 // only through queued events on this object: Progress while a GIF is decoded, then Finished,
 // after which TakeResult gives the picture or the reason there is none.
 //
-// A step that shows the first frames before the rest is decoded fits between the two: the
-// worker would post a copy of what it has decoded so far (pixels, never the picture it is still
-// writing), the main thread would show that, and Finished would hand over the whole picture as
-// it does now.
+// An animation shows its first frame before the rest is decoded: between the two the worker
+// posts FirstFrame, with a copy of the first frame alone (never the picture it is still writing)
+// for TakeFirstFrame, and FrameCountGrew as the count grows. Finished hands over the whole picture.
 #pragma once
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include <QObject>
 #include <QString>
@@ -64,19 +64,36 @@ public:
     // Waits for the worker to end and gives what it loaded. Once only.
     TLoadedPicture TakeResult();
 
+    // The picture of the first frame of an animation being decoded, once FirstFrame was posted;
+    // null before, after it was taken and for anything else.
+    std::unique_ptr<TPicture> TakeFirstFrame();
+    // The frames decoded so far, for an animation whose first frame was posted; 0 otherwise.
+    int FramesDecoded() const { return framesDecoded_.load(); }
+
 signals:
     // Stage is a TProgressStage, Percent 0 to 100. Only a GIF reports its decoding: the other
     // kinds report nothing in between worth a progress bar.
     void Progress(int Stage, int Percent);
     void Finished();
+    // The first frame waits for TakeFirstFrame.
+    void FirstFrame();
+    // More frames are decoded; several counts may come as one.
+    void FrameCountGrew(int Frames);
 
 private:
     void Run();
+    // Worker thread: what the decode has got so far.
+    void DecodeGrew(std::unique_ptr<TPicture> First, int Frames);
 
     QString fileName_;
     bool background_ = false;
     std::atomic<bool> ended_ = false;
     TLoadedPicture result_;
+    std::mutex firstFrameLock_;
+    std::unique_ptr<TPicture> firstFrame_;
+    std::atomic<int> framesDecoded_ = 0;
+    // A FramesDecoded event is on its way: the next count rides with it.
+    std::atomic<bool> framesPosted_ = false;
     // A Qt thread: the kinds that read through Qt (icons, the metafile converter's child
     // process) find the event dispatcher they expect.
     std::unique_ptr<QThread> worker_;
