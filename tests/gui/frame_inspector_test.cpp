@@ -30,13 +30,6 @@ namespace {
 
 class FrameInspectorTest : public TWindowFixture {
 protected:
-    QString Write(const QString& Name, const QByteArray& Bytes) {
-        const QString path = dir_.filePath(Name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Bytes);
-        return path;
-    }
     TFrameInspector& Inspector() { return *window_->Inspector(); }
     QString Cell(int Row, int Column) {
         const TFrameTableModel& model = Inspector().Model();

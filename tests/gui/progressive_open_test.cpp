@@ -41,14 +41,6 @@ protected:
         TWindowFixture::TearDown();
     }
 
-    QString Write(const QString& Name, const QByteArray& Bytes) {
-        const QString path = dir_.filePath(Name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Bytes);
-        return path;
-    }
-
     // The frame whose picture is on screen, told by the picture itself.
     int FrameOnScreen() {
         const QImage shown = window_->PicturePreview()->grab().toImage().copy(

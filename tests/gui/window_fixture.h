@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -35,6 +38,15 @@ protected:
     }
     // What a test needs of the window before it is first shown.
     virtual void BeforeShow() {}
+
+    // Writes Bytes to the file Name in the test's folder and returns its path.
+    QString Write(const QString& Name, const QByteArray& Bytes) {
+        const QString path = dir_.filePath(Name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Bytes);
+        return path;
+    }
 
     QTemporaryDir dir_;
     TTextStore texts_;

@@ -395,6 +395,14 @@ constexpr double kSlowdown = 20; // sanitizers make every step many times slower
 constexpr double kSlowdown = 1;
 #endif
 
+// What one frame object may cost resident. Under AddressSanitizer each of its allocations
+// carries redzones and is shadowed, which makes it about two fifths larger.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kFrameObjectBytes = 768;
+#else
+constexpr int64_t kFrameObjectBytes = 512;
+#endif
+
 } // namespace
 
 TEST(HostileInput, EachShapeLoadsFromAFileInBoundedTimeAndResidentMemory) {
@@ -414,7 +422,7 @@ TEST(HostileInput, EachShapeLoadsFromAFileInBoundedTimeAndResidentMemory) {
         {"frames far outside the screen", hostile::FramesFarOutside(), "", 16 * MiB},
         // The frame objects are what these cost: a bounded amount per frame.
         {"a million extension-only frames", hostile::ExtensionOnlyFrames(extensionFrames), "",
-         int64_t{extensionFrames} * 512},
+         int64_t{extensionFrames} * kFrameObjectBytes},
         {"comment of 16 MiB", hostile::HugeComment(16 * MiB), "", 48 * MiB},
         {"16 MiB of clear codes", hostile::EndlessClearCodes(16 * MiB), "", 16 * MiB},
         {"frame ending in the middle of a code", hostile::CodeCutInHalf(), "", 16 * MiB},
